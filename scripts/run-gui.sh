@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts a simulated camera fleet and the Zarvon window together in a private network
-# namespace with only loopback up, so no datagram leaves the machine. There the first
-# adapter is loopback, so the fleet is listed at once. Without a display (or when the
-# window cannot open) it runs the command-line search instead.
+# namespace with only loopback up, so no datagram leaves the machine. Loopback is no
+# adapter of the list, so the window has none to offer there; without a display (or when
+# the window cannot open) the command-line search runs on loopback instead (--bind).
 #
 #   bash scripts/run-gui.sh [build-dir]      (default build/dev; ZARVON_CAMERAS=12)
 set -euo pipefail
@@ -39,5 +39,5 @@ unshare -n -m env HOSTS="$hosts" CAMSIM="$camsim" GUI="$gui" CLI="$cli" COUNT="$
     "$GUI" && exit 0
     echo "run-gui: the window could not run here; searching on the command line instead" >&2
   fi
-  "$CLI" search --adapter 0 --seconds 5
+  "$CLI" search --bind 127.0.0.1 --seconds 5
 '

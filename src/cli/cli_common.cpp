@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cctype>
+#include <memory>
 
 #include "base/text_conv.h"
 #include "i18n/string_table.h"
@@ -20,7 +21,9 @@ int ResolveAdapter(const AdapterChoice& choice, BoundAdapter& out) {
             return EXIT_USAGE;
         }
         out.strBindIP = zv::AnsiToWide(choice.strBind);
-        CNetCardInfo().GetNetCardList(cards);
+        // Any local address binds, loopback included, not only the listed adapters'.
+        std::unique_ptr<IAdapterSource> every = MakePlatformAdapterSource(true);
+        CNetCardInfo(*every).GetNetCardList(cards);
         for (const NetCardEntry& c : cards)
             if (c.strIP == out.strBindIP) {
                 out.card = c;

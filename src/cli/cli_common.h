@@ -9,8 +9,8 @@
 #include "discovery/camera_types.h"
 #include "netinfo/net_card_info.h"
 
-// The adapter a command binds to. The address always; the adapter's record when the
-// address is one of the listed adapters'.
+// The adapter a command binds to. The address always; the interface's record when the
+// address is one of this machine's (loopback included).
 struct BoundAdapter {
     std::wstring strBindIP;
     bool bListed = false;

@@ -115,23 +115,62 @@ std::string DriverName(const std::string& sysNet, const std::string& ifname) {
     return t.substr(t.rfind('/') + 1);
 }
 
-uint32_t AdapterType(unsigned short arphrd, const std::string& sysNet, const std::string& ifname) {
+bool IsWireless(const std::string& sysNet, const std::string& ifname) {
+    return PathExists(sysNet + "/" + ifname + "/wireless") ||
+           PathExists(sysNet + "/" + ifname + "/phy80211");
+}
+
+uint32_t AdapterType(unsigned short arphrd, bool bWireless) {
     switch (arphrd) {
         case ARPHRD_LOOPBACK:
             return 24;
         case ARPHRD_PPP:
             return 23;
         case ARPHRD_ETHER:
-            return PathExists(sysNet + "/" + ifname + "/wireless") ||
-                           PathExists(sysNet + "/" + ifname + "/phy80211")
-                       ? 71
-                       : 6;
+            return bWireless ? 71 : 6;
         default:
             return 1;
     }
 }
 
-void ReadLinks(std::vector<AdapterRecord>& out, const std::string& sysNet, int& result) {
+// The kind of an interface in words its user knows: the link kind of a virtual one,
+// else what its hardware type says.
+std::string KindWords(const std::string& kind, unsigned short arphrd, bool bWireless) {
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"bridge", "bridge"},   {"bond", "bond"},           {"team", "team"},
+        {"veth", "veth"},       {"tun", "TUN/TAP"},         {"vlan", "VLAN"},
+        {"macvlan", "macvlan"}, {"macvtap", "macvtap"},     {"ipvlan", "ipvlan"},
+        {"vxlan", "VXLAN"},     {"wireguard", "WireGuard"}, {"dummy", "dummy"},
+        {"vrf", "VRF"},         {"gre", "GRE tunnel"},      {"gretap", "GRE tunnel"},
+        {"ipip", "IP tunnel"},  {"sit", "IPv6 tunnel"},     {"ip6tnl", "IPv6 tunnel"},
+    };
+    for (const auto& [k, words] : kKinds)
+        if (kind == k) return words;
+    if (!kind.empty()) return kind;
+    switch (arphrd) {
+        case ARPHRD_ETHER:
+            return bWireless ? "Wi-Fi" : "Ethernet";
+        case ARPHRD_PPP:
+            return "PPP";
+        case ARPHRD_INFINIBAND:
+            return "InfiniBand";
+        case ARPHRD_NONE:
+            return "tunnel";
+        default:
+            return "";
+    }
+}
+
+// What the listing order and filter need of a link beside its record.
+struct LinkState {
+    uint32_t nIndex = 0;
+    bool bLoopback = false;
+    bool bUp = false;        // administratively up and with a carrier
+    bool bEnslaved = false;  // a port of a bridge, bond or the like
+};
+
+void ReadLinks(std::vector<AdapterRecord>& out, std::vector<LinkState>& states,
+               const std::string& sysNet, int& result) {
     ifinfomsg body{};
     body.ifi_family = AF_UNSPEC;
     result = NetlinkDump(RTM_GETLINK, &body, sizeof body, [&](const nlmsghdr* h) {
@@ -141,21 +180,43 @@ void ReadLinks(std::vector<AdapterRecord>& out, const std::string& sysNet, int& 
         AdapterRecord a;
         a.nIndex = static_cast<uint32_t>(ifi->ifi_index);
         a.strAdapterName = CText(attrs[IFLA_IFNAME]);
-        std::string label = CText(attrs[IFLA_IFALIAS]);
-        if (label.empty()) label = DriverName(sysNet, a.strAdapterName);
-        if (label.empty() && attrs.count(IFLA_LINKINFO)) {
+        std::string kind;
+        if (attrs.count(IFLA_LINKINFO)) {
             std::string_view info = attrs[IFLA_LINKINFO];
             auto nested = Attributes(reinterpret_cast<const rtattr*>(info.data()),
                                      static_cast<int>(info.size()));
-            label = CText(nested[IFLA_INFO_KIND]);
+            kind = CText(nested[IFLA_INFO_KIND]);
         }
-        a.strDescription = label.empty() ? a.strAdapterName : a.strAdapterName + " (" + label + ")";
-        a.nType = AdapterType(ifi->ifi_type, sysNet, a.strAdapterName);
+        const bool bWireless = IsWireless(sysNet, a.strAdapterName);
+        std::string words = KindWords(kind, ifi->ifi_type, bWireless);
+        a.strDescription = words.empty() ? a.strAdapterName : a.strAdapterName + " (" + words + ")";
+        a.nType = AdapterType(ifi->ifi_type, bWireless);
         std::string_view hw = attrs[IFLA_ADDRESS];
         a.nAddressLength = static_cast<uint32_t>(hw.size());
         std::memcpy(a.byAddress, hw.data(), std::min(hw.size(), sizeof a.byAddress));
+        LinkState st;
+        st.nIndex = a.nIndex;
+        st.bLoopback = (ifi->ifi_flags & IFF_LOOPBACK) != 0;
+        st.bUp = (ifi->ifi_flags & IFF_UP) && (ifi->ifi_flags & IFF_RUNNING);
+        st.bEnslaved = attrs.count(IFLA_MASTER) != 0;
+        states.push_back(st);
         out.push_back(std::move(a));
     });
+}
+
+// The adapters a user picks from, as the original platform lists them: no loopback, no
+// port that carries no address of its own; up with IPv4 first, then the rest, each group
+// in kernel order.
+void ListAsThePlatform(std::vector<AdapterRecord>& recs, const std::vector<LinkState>& states) {
+    std::vector<AdapterRecord> first, rest;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        const LinkState& st = states[i];
+        const bool bIpv4 = !recs[i].vecIPMask.empty();
+        if (st.bLoopback || (st.bEnslaved && !bIpv4)) continue;
+        (st.bUp && bIpv4 ? first : rest).push_back(std::move(recs[i]));
+    }
+    recs = std::move(first);
+    for (AdapterRecord& r : rest) recs.push_back(std::move(r));
 }
 
 AdapterRecord* ByIndex(std::vector<AdapterRecord>& v, uint32_t nIndex) {
@@ -283,13 +344,15 @@ std::vector<std::string> ParseResolvConf(const std::string& strText) {
 int CLinuxAdapterSource::QueryAdapters(std::vector<AdapterRecord>& out) {
     out.clear();
     int result = 0;
-    ReadLinks(out, m_paths.strSysClassNet, result);
+    std::vector<LinkState> states;
+    ReadLinks(out, states, m_paths.strSysClassNet, result);
     if (result != 0) {
         out.clear();
         return result;
     }
     ReadAddresses(out);
     ReadDefaultGateways(out);
+    if (!m_bEveryInterface) ListAsThePlatform(out, states);
     return 0;
 }
 
@@ -310,6 +373,8 @@ int CLinuxAdapterSource::QueryDns(uint32_t nIndex, std::vector<std::string>& out
     return 0;
 }
 
-std::unique_ptr<IAdapterSource> MakePlatformAdapterSource() {
-    return std::make_unique<CLinuxAdapterSource>();
+std::unique_ptr<IAdapterSource> MakePlatformAdapterSource(bool bEveryInterface) {
+    auto src = std::make_unique<CLinuxAdapterSource>();
+    src->m_bEveryInterface = bEveryInterface;
+    return src;
 }

@@ -1,6 +1,8 @@
-// The Linux adapter source: every interface the kernel reports, in its order, from
-// netlink (links, IPv4 addresses, routes) and sysfs; DNS servers per link from
-// systemd-resolved where it keeps them, else the nameservers of resolv.conf.
+// The Linux adapter source: the interfaces the kernel reports, from netlink (links, IPv4
+// addresses, routes) and sysfs, listed as a user picks an adapter: no loopback, no
+// bridge or bond port without an address of its own; up with IPv4 first, then the rest,
+// each group in kernel order. DNS servers per link from systemd-resolved where it keeps
+// them, else the nameservers of resolv.conf.
 #pragma once
 #include <string>
 
@@ -18,6 +20,10 @@ public:
     explicit CLinuxAdapterSource(LinuxSourcePaths paths) : m_paths(std::move(paths)) {}
     int QueryAdapters(std::vector<AdapterRecord>& out) override;
     int QueryDns(uint32_t nIndex, std::vector<std::string>& out) override;
+
+    // Every interface in kernel order, loopback and ports included (to look up any local
+    // address, not to offer a choice).
+    bool m_bEveryInterface = false;
 
 private:
     LinuxSourcePaths m_paths;

@@ -55,8 +55,9 @@ public:
     virtual int QueryDns(uint32_t nIndex, std::vector<std::string>& out) = 0;
 };
 
-// The source of this platform (Linux: netlink, sysfs, systemd-resolved, resolv.conf).
-std::unique_ptr<IAdapterSource> MakePlatformAdapterSource();
+// The source of this platform (Linux: netlink, sysfs, systemd-resolved, resolv.conf):
+// the adapters a user picks from, or with bEveryInterface every local interface.
+std::unique_ptr<IAdapterSource> MakePlatformAdapterSource(bool bEveryInterface = false);
 
 // The working record of one adapter while the list is built.
 struct NetCardDetail {

@@ -1,6 +1,7 @@
 // The Linux source against real kernel interfaces: the test process moves into network
-// and mount namespaces of its own, builds veth links with addresses and
-// default routes there, and puts a private resolv.conf in place.
+// and mount namespaces of its own, builds veth links, a bridge with a port, a down link
+// and links without IPv4 there, with addresses and default routes, and puts a private
+// resolv.conf in place.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -55,7 +56,15 @@ protected:
             "ip link set dev v0 alias 'uplink to cams';"
             "ip addr add 172.20.0.1/30 dev v0; ip link set v0 up; ip link set v1 up;"
             "ip route add default metric 300 nexthop via 172.20.0.2 dev v0"
-            "  nexthop via 192.168.77.3 dev d0";
+            "  nexthop via 192.168.77.3 dev d0;"
+            "ip link add br0 type bridge; ip link add p0 type veth peer name p1;"
+            "ip link set p0 master br0; ip addr add 10.77.0.1/24 dev br0;"
+            "ip link set p0 up; ip link set p1 up; ip link set br0 up;"
+            "ip link add dn0 type veth peer name dn1; ip addr add 10.88.0.1/24 dev dn0;"
+            "ip tuntap add t1 mode tun;"
+            // The carrier of a bridge comes up a moment after its port's.
+            "for i in $(seq 100); do ip -br link show br0 | grep -q '^br0 *UP' && break;"
+            "  sleep 0.05; done";
         s_why = "ip link/addr/route set-up";
         s_bReady = std::system(setup) == 0;
     }
@@ -81,18 +90,16 @@ protected:
     static inline const char* s_why = "";
 };
 
-TEST_F(LinuxSourceInNamespace, ListsEveryInterfaceWithAddressesRoutesAndDns) {
+TEST_F(LinuxSourceInNamespace, ListsUpWithIpv4FirstThenTheRestWithoutLoopbackOrPorts) {
     std::vector<NetCardEntry> list;
     ASSERT_EQ(CNetCardInfo().GetNetCardList(list), 1);
-    ASSERT_EQ(list.size(), 5u);  // lo, d0, d1, v0, v1: none skipped
-    EXPECT_EQ(list[0].strDesc, L"lo");
-
-    const NetCardEntry* lo = Find(list, L"lo");
-    EXPECT_EQ(lo->strIP, L"127.0.0.1");
-    EXPECT_EQ(lo->strMask, L"255.0.0.0");
-    EXPECT_EQ(lo->strMac, L"000000000000");
-    EXPECT_EQ(lo->nAddrLen, 6);
-    EXPECT_EQ(lo->strGateway, L"");
+    std::vector<std::wstring> descs;
+    for (const NetCardEntry& e : list) descs.push_back(e.strDesc);
+    // Up with IPv4 (d0, v0, br0), then the rest (no IPv4, or down), each in kernel order
+    // (a veth peer is made before the named end). No lo; no p0, a port of br0.
+    EXPECT_EQ(descs, (std::vector<std::wstring>{L"d0 (veth)", L"v0 (veth)", L"br0 (bridge)",
+                                                L"d1 (veth)", L"v1 (veth)", L"p1 (veth)",
+                                                L"dn1 (veth)", L"dn0 (veth)", L"t1 (TUN/TAP)"}));
 
     const NetCardEntry* d0 = Find(list, L"d0 (veth)");
     ASSERT_NE(d0, nullptr);
@@ -104,16 +111,32 @@ TEST_F(LinuxSourceInNamespace, ListsEveryInterfaceWithAddressesRoutesAndDns) {
     EXPECT_EQ(d0->strDns1, L"10.53.0.1");
     EXPECT_EQ(d0->strDns2, L"10.53.0.2");
 
-    const NetCardEntry* v0 = Find(list, L"v0 (uplink to cams)");
+    const NetCardEntry* v0 = Find(list, L"v0 (veth)");
     ASSERT_NE(v0, nullptr);
     EXPECT_EQ(v0->strIP, L"172.20.0.1");
     EXPECT_EQ(v0->strMask, L"255.255.255.252");
     EXPECT_EQ(v0->strGateway, L"172.20.0.2");  // a hop of the multipath default route
 
+    const NetCardEntry* dn0 = Find(list, L"dn0 (veth)");
+    ASSERT_NE(dn0, nullptr);
+    EXPECT_EQ(dn0->strIP, L"10.88.0.1");  // down: last group, address still shown
     const NetCardEntry* v1 = Find(list, L"v1 (veth)");
     ASSERT_NE(v1, nullptr);
-    EXPECT_EQ(v1->strIP, L"");  // no address: still listed
+    EXPECT_EQ(v1->strIP, L"");  // no IPv4: listed, and its address says so
     EXPECT_EQ(v1->strMac.size(), 12u);
+}
+
+TEST_F(LinuxSourceInNamespace, EveryInterfaceListsLoopbackAndPortsInKernelOrder) {
+    std::unique_ptr<IAdapterSource> every = MakePlatformAdapterSource(true);
+    std::vector<NetCardEntry> list;
+    ASSERT_EQ(CNetCardInfo(*every).GetNetCardList(list), 1);
+    ASSERT_EQ(list.size(), 11u);  // 10 made here, and lo
+    EXPECT_EQ(list[0].strDesc, L"lo");
+    EXPECT_EQ(list[0].strIP, L"127.0.0.1");
+    EXPECT_EQ(list[0].strMask, L"255.0.0.0");
+    EXPECT_EQ(list[0].strMac, L"000000000000");
+    EXPECT_EQ(list[0].nAddrLen, 6);
+    EXPECT_NE(Find(list, L"p0 (veth)"), nullptr);
 }
 
 TEST_F(LinuxSourceInNamespace, DetailsHoldEveryAddressAndGateway) {
@@ -134,7 +157,6 @@ TEST_F(LinuxSourceInNamespace, DetailsHoldEveryAddressAndGateway) {
     EXPECT_EQ(d0->nType, 6u);
     EXPECT_EQ(d0->nAddressLength, 6u);
     EXPECT_EQ(d0->bDhcpEnabled, 0u);  // configured, not leased
-    EXPECT_EQ(recs[0].nType, 24u);    // loopback
 }
 
 TEST_F(LinuxSourceInNamespace, ResolvedPerLinkServersComeFirst) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -122,7 +123,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST_F(CliAgainstFleet, SearchPrintsEveryCameraAsExportLines) {
-    CliRun r = RunCli({"search", "--seconds", "1.5"}, kEnv);
+    CliRun r = RunCli({"search", "--bind", "127.0.0.1", "--seconds", "1.5"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     std::vector<std::string> lines = Lines(r.strOut);
     ASSERT_EQ(lines.size(), 4u) << r.strOut;
@@ -142,7 +143,7 @@ TEST_F(CliAgainstFleet, SearchPrintsEveryCameraAsExportLines) {
 }
 
 TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
-    CliRun r = RunCli({"search", "--seconds", "1.5", "--json"}, kEnv);
+    CliRun r = RunCli({"search", "--bind", "127.0.0.1", "--seconds", "1.5", "--json"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     Json::Value arr;
     ASSERT_TRUE(Json::Reader().parse(r.strOut, arr)) << r.strOut;
@@ -177,7 +178,8 @@ TEST_F(CliAgainstFleet, SetReplacesOnlyTheGivenFields) {
     // Lower-case MAC accepted; Chinese messages with UTF-8 output.
     std::string mac = Mac(before);
     for (char& ch : mac) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    CliRun r = RunCli({"set", mac, "--name", "Hall 1", "--port", "8090", "--password-stdin"},
+    CliRun r = RunCli({"set", "--bind", "127.0.0.1", mac, "--name", "Hall 1", "--port", "8090",
+                       "--password-stdin"},
                       {"LC_CTYPE=C.UTF-8", "LC_MESSAGES=zh_CN.UTF-8"}, kPwd + "\n");
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(r.strOut, "设置成功\n");
@@ -208,19 +210,19 @@ TEST_F(CliAgainstFleet, RefusalsAndSilenceFail) {
         std::string strStdin;
         std::string strErr;
     } kCases[] = {
-        {{"set", target, "--port", "1", "--password-stdin"},
+        {{"set", "--bind", "127.0.0.1", target, "--port", "1", "--password-stdin"},
          kEnv,
          "wrong\n",
          "zarvon-cli: ERROR Incorrect username or password\n"},
-        {{"set", target, "--port", "1", "--user", "guest"},
+        {{"set", "--bind", "127.0.0.1", target, "--port", "1", "--user", "guest"},
          EnvWith("ZARVON_PASSWORD=guest"),
          "",
          "zarvon-cli: Lack of user rights  Lack\n"},
-        {{"set", target, "--port", "1", "--password-stdin"},
+        {{"set", "--bind", "127.0.0.1", target, "--port", "1", "--password-stdin"},
          {"LC_CTYPE=C.UTF-8", "LANG=pl_PL.UTF-8"},
          "bad\n",
          "zarvon-cli: BŁĄD! Nieprawidłowa nazwa użytkownika lub hasło\n"},
-        {{"set", "02:00:00:00:00:77", "--port", "1", "--timeout", "1.5"},
+        {{"set", "--bind", "127.0.0.1", "02:00:00:00:00:77", "--port", "1", "--timeout", "1.5"},
          EnvWith("ZARVON_PASSWORD=x"),
          "",
          "zarvon-cli: no answer from camera 02:00:00:00:00:77 within 1.5 s\n"},
@@ -235,8 +237,9 @@ TEST_F(CliAgainstFleet, RefusalsAndSilenceFail) {
 }
 
 TEST_F(CliAgainstFleet, PasswordPromptOnATerminalDoesNotEcho) {
-    CliRun r = RunCliOnTerminal({"set", Mac(m_original[2]), "--port", "8082"}, kEnv,
-                                "Password: ", kPwd + "\n");
+    CliRun r =
+        RunCliOnTerminal({"set", "--bind", "127.0.0.1", Mac(m_original[2]), "--port", "8082"}, kEnv,
+                         "Password: ", kPwd + "\n");
     EXPECT_EQ(r.nExit, 0) << r.strOut;
     EXPECT_NE(r.strOut.find("Set success"), std::string::npos) << r.strOut;
     EXPECT_EQ(r.strOut.find(kPwd), std::string::npos) << r.strOut;
@@ -246,16 +249,19 @@ TEST_F(CliAgainstFleet, PasswordPromptOnATerminalDoesNotEcho) {
 TEST_F(CliAgainstFleet, OneKeyRefusesDhcpAndMovesAFixedCamera) {
     // Camera 3 is in DHCP mode: refused before anything is sent.
     ASSERT_EQ(m_original[3].dhcp, 1);
-    CliRun r = RunCli({"onekey", Mac(m_original[3]), "--yes"}, EnvWith("ZARVON_PASSWORD=" + kPwd));
+    CliRun r = RunCli({"onekey", "--bind", "127.0.0.1", Mac(m_original[3]), "--yes"},
+                      EnvWith("ZARVON_PASSWORD=" + kPwd));
     EXPECT_EQ(r.nExit, 1);
     EXPECT_EQ(r.strErr,
               "zarvon-cli: The network is not \"Fixed IP\", this operation could not be done.\n");
     // Declined at the question: nothing is sent either.
-    r = RunCli({"onekey", Mac(m_original[1]), "--password-stdin"}, kEnv, "n\n" + kPwd + "\n");
+    r = RunCli({"onekey", "--bind", "127.0.0.1", Mac(m_original[1]), "--password-stdin"}, kEnv,
+               "n\n" + kPwd + "\n");
     EXPECT_EQ(r.nExit, 1);
     EXPECT_EQ(m_responder.SetRequests(), 0u);
     // Adapter lo (127.0.0.1, 255.0.0.0) and camera 127.0.10.2: the camera goes to 127.0.0.2.
-    r = RunCli({"onekey", Mac(m_original[1]), "--password-stdin"}, kEnv, "y\n" + kPwd + "\n");
+    r = RunCli({"onekey", "--bind", "127.0.0.1", Mac(m_original[1]), "--password-stdin"}, kEnv,
+               "y\n" + kPwd + "\n");
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(r.strOut.substr(0, r.strOut.find('\n')), "IP:             127.0.0.2");
     EXPECT_NE(r.strOut.find("Set success\n"), std::string::npos);
@@ -273,13 +279,13 @@ TEST_F(CliAgainstFleet, UsageNotFoundAndNoAdapterExitCodes) {
     } kCases[] = {
         {{"search", "--adapter", "7", "--seconds", "0"}, 4},
         {{"search", "--bind", "999.1.1.1"}, 2},
-        {{"search", "--seconds", "x"}, 2},
-        {{"set", "not-a-mac"}, 2},
-        {{"set", "02:5A:56:00:00:00", "--ip", "1.2.3"}, 2},
-        {{"set", "02:5A:56:00:00:00", "--dhcp", "2"}, 2},
-        {{"set", "02:5A:56:00:00:99", "--seconds", "1"}, 3},
-        {{"set", "02:5A:56:00:00:00", "--name", std::string(80, 'n')}, 2},
-        {{"set", "02:5A:56:00:00:00", "--user", std::string(32, 'u')}, 2},
+        {{"search", "--bind", "127.0.0.1", "--seconds", "x"}, 2},
+        {{"set", "--bind", "127.0.0.1", "not-a-mac"}, 2},
+        {{"set", "--bind", "127.0.0.1", "02:5A:56:00:00:00", "--ip", "1.2.3"}, 2},
+        {{"set", "--bind", "127.0.0.1", "02:5A:56:00:00:00", "--dhcp", "2"}, 2},
+        {{"set", "--bind", "127.0.0.1", "02:5A:56:00:00:99", "--seconds", "1"}, 3},
+        {{"set", "--bind", "127.0.0.1", "02:5A:56:00:00:00", "--name", std::string(80, 'n')}, 2},
+        {{"set", "--bind", "127.0.0.1", "02:5A:56:00:00:00", "--user", std::string(32, 'u')}, 2},
         {{"frobnicate"}, 2},
         {{}, 2},
     };
@@ -291,23 +297,44 @@ TEST_F(CliAgainstFleet, UsageNotFoundAndNoAdapterExitCodes) {
         EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), 1) << joined << r.strErr;
     }
     // No password from anywhere and no terminal: a usage error, nothing sent.
-    CliRun r = RunCli({"set", "02:5A:56:00:00:00", "--port", "81"}, kEnv);
+    CliRun r = RunCli({"set", "--bind", "127.0.0.1", "02:5A:56:00:00:00", "--port", "81"}, kEnv);
     EXPECT_EQ(r.nExit, 2);
     EXPECT_EQ(m_responder.SetRequests(), 0u);
 }
 
 TEST_F(CliAgainstFleet, AdaptersAndTheBindAddress) {
+    // Loopback only: no adapter to offer, so a search without --bind has none to use.
     CliRun r = RunCli({"adapters", "--json"}, kEnv);
+    EXPECT_EQ(r.nExit, 4);
+    EXPECT_EQ(r.strErr, "zarvon-cli: no network adapter\n");
+    r = RunCli({"search", "--seconds", "0"}, kEnv);
+    EXPECT_EQ(r.nExit, 4);
+
+    // A veth pair in this test's own namespace: e0 with an address, e1 without.
+    ASSERT_EQ(std::system("ip link add e0 type veth peer name e1 && "
+                          "ip addr add 10.66.0.2/24 dev e0 && ip link set e1 up && "
+                          "ip link set e0 up"),
+              0);
+    r = RunCli({"adapters", "--json"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     Json::Value arr;
     ASSERT_TRUE(Json::Reader().parse(r.strOut, arr)) << r.strOut;
-    ASSERT_EQ(arr.size(), 1u);  // the namespace has loopback only
-    EXPECT_EQ(arr[0]["description"].asString(), "lo");
-    EXPECT_EQ(arr[0]["ip"].asString(), "127.0.0.1");
-    EXPECT_EQ(arr[0]["mask"].asString(), "255.0.0.0");
-    EXPECT_EQ(arr[0]["mac"].asString(), "000000000000");
-    // An explicit local address searches like the adapter; one this machine does not
-    // have cannot be bound, which is a failure, not an empty list.
+    ASSERT_EQ(arr.size(), 2u) << r.strOut;  // no loopback
+    EXPECT_EQ(arr[0]["description"].asString(), "e0 (veth)");
+    EXPECT_EQ(arr[0]["ip"].asString(), "10.66.0.2");
+    EXPECT_EQ(arr[0]["mask"].asString(), "255.255.255.0");
+    EXPECT_EQ(arr[1]["description"].asString(), "e1 (veth)");
+    EXPECT_EQ(arr[1]["ip"].asString(), "");
+    // Adapter 0 (e0) is the default and searches.
+    r = RunCli({"search", "--seconds", "1"}, kEnv);
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    r = RunCli({"search", "--adapter", "1", "--seconds", "1"}, kEnv);
+    EXPECT_EQ(r.nExit, 4);
+    EXPECT_EQ(r.strErr, "zarvon-cli: adapter 1 (e1 (veth)) has no IPv4 address\n");
+    std::system("ip link del e0");
+
+    // An explicit local address searches like the adapter, loopback included; one this
+    // machine does not have cannot be bound, which is a failure, not an empty list.
     r = RunCli({"search", "--bind", "127.0.0.1", "--seconds", "1"}, kEnv);
     EXPECT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(Lines(r.strOut).size(), 4u);
@@ -322,7 +349,7 @@ TEST_F(CliAgainstFleet, ExportWritesTheSearchTable) {
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    CliRun r = RunCli({"export", path, "--seconds", "1.5"}, kEnv);
+    CliRun r = RunCli({"export", "--bind", "127.0.0.1", path, "--seconds", "1.5"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     std::ifstream in(path, std::ios::binary);
     std::stringstream file;
