@@ -1,7 +1,6 @@
 // zarvon-traceview: the trace viewer. Binds one of the two viewer socket names and
 // prints every trace line it receives, as the bytes came, until killed.
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,7 +41,12 @@ int main(int argc, char** argv) {
             return Usage();
     }
     std::string dir = zv::TraceDirectory();
-    mkdir(dir.c_str(), 0777);
+    if (!zv::MakePrivateTraceDirectory(dir)) {
+        std::fprintf(stderr,
+                     "zarvon-traceview: %s is not a folder of this user's alone (mode 0700)\n",
+                     dir.c_str());
+        return 1;
+    }
     std::string path = zv::TraceSocketPath(name);
 
     sockaddr_un addr{};

@@ -1,14 +1,18 @@
+#include "diag/trace.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
-
-#include "diag/trace.h"
+#include <thread>
 
 namespace {
 
@@ -58,7 +62,113 @@ uint32_t LE32(const std::string& s, size_t at) {
     return v;
 }
 
-TEST_F(TraceTest, NoViewerReturnsAtOnce) { TraceOut("\n initsocket"); }
+// Lines traced on another thread; Wait reports whether all of them returned in time.
+class Tracer {
+public:
+    explicit Tracer(int nLines)
+        : t_([this, nLines] {
+              for (int i = 0; i < nLines; ++i) TraceOut("\n line %d", i);
+              std::lock_guard<std::mutex> lk(mu_);
+              bDone_ = true;
+              cv_.notify_all();
+          }) {}
+    ~Tracer() { t_.join(); }
+    bool Wait(std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lk(mu_);
+        return cv_.wait_for(lk, limit, [this] { return bDone_; });
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool bDone_ = false;
+    std::thread t_;
+};
+
+TEST_F(TraceTest, NoViewerReturnsAtOnce) {
+    // With nothing listening a line waits for nothing: 100 000 of them all return.
+    Tracer t(100000);
+    EXPECT_TRUE(t.Wait(std::chrono::seconds(20)));
+    // They were dropped, not kept for a viewer that starts later.
+    Viewer late(TRACE_VIEWER_PRIMARY);
+    EXPECT_EQ(late.Take(), "");
+}
+
+TEST_F(TraceTest, ViewerThatNeverReadsCannotHoldTheCallerUp) {
+    Viewer v(TRACE_VIEWER_PRIMARY);
+    // The viewer reads nothing while thousands of lines are traced: its queue fills after
+    // a few, and every further line must be dropped instead of waiting for room.
+    Tracer t(5000);
+    ASSERT_TRUE(t.Wait(std::chrono::seconds(20))) << "TraceOut blocked on a full viewer";
+    // What did arrive is whole and in order: the first lines, then nothing.
+    std::string first = v.Take();
+    ASSERT_GE(first.size(), 8u);
+    EXPECT_EQ(first.substr(8), "\n line 0");
+    int nArrived = 1;
+    while (!v.Take().empty()) ++nArrived;
+    EXPECT_LT(nArrived, 5000);
+    // Reading again makes room: the next line arrives.
+    TraceOut("\n after");
+    EXPECT_EQ(v.Take().substr(8), "\n after");
+}
+
+TEST_F(TraceTest, ViewerStartedLaterIsFoundWithinASecondOrSo) {
+    TraceOut("\n before");  // no viewer: dropped, and the names are not tried again at once
+    Viewer v(TRACE_VIEWER_SECONDARY);
+    std::string got;
+    for (int i = 0; i < 600 && got.empty(); ++i) {
+        TraceOut("\n probe");
+        got = v.Take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(got.substr(8), "\n probe");
+}
+
+TEST(TraceFolder, OnlyAFolderOfThisUserAloneIsUsed) {
+    char tmpl[] = "/tmp/zarvon-trace-dir-XXXXXX";
+    std::string base = mkdtemp(tmpl);
+    const std::string made = base + "/made";
+    EXPECT_TRUE(zv::MakePrivateTraceDirectory(made));
+    struct stat st {};
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(zv::MakePrivateTraceDirectory(made));  // already there and private
+
+    const std::string open = base + "/open";
+    mkdir(open.c_str(), 0700);
+    chmod(open.c_str(), 0755);
+    EXPECT_FALSE(zv::MakePrivateTraceDirectory(open));  // readable by others: not loosened
+    ASSERT_EQ(stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);  // nor changed
+
+    const std::string link = base + "/link";
+    ASSERT_EQ(symlink(made.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(zv::IsPrivateTraceDirectory(link));
+
+    const std::string other = base + "/other";
+    mkdir(other.c_str(), 0700);
+    ASSERT_EQ(chown(other.c_str(), 12345, 12345), 0);  // another user's (tests run as root)
+    EXPECT_FALSE(zv::MakePrivateTraceDirectory(other));
+
+    // Lines never go to a viewer in a folder that is not private.
+    zv::SetTraceDirectory(open);
+    {
+        Viewer v(TRACE_VIEWER_PRIMARY);
+        TraceOut("\n secret");
+        EXPECT_EQ(v.Take(), "");
+    }
+    std::system(("rm -rf '" + base + "'").c_str());
+}
+
+TEST(TraceFolder, DefaultIsTheUsersRuntimeFolderElseOneNamedForTheUser) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+    EXPECT_EQ(zv::DefaultTraceDirectory(), "/run/user/4242/zarvon-trace");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(zv::DefaultTraceDirectory(), "/tmp/zarvon-trace-root");  // tests run as root
+    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
 
 TEST_F(TraceTest, PacketIsTagCountBytes) {
     Viewer v(TRACE_VIEWER_SECONDARY);
