@@ -77,7 +77,8 @@ CCameraList::Key CCameraList::KeyOf(const CameraEntry& e) {
     return k;
 }
 
-CCameraList::CCameraList(bool bUseIndex) : m_bUseIndex(bUseIndex) {}
+CCameraList::CCameraList(bool bUseIndex, uint64_t (*pfnClock)())
+    : m_pfnClock(pfnClock), m_bUseIndex(bUseIndex) {}
 
 CCameraList::RowSource::RowSource(const CameraEntry& e)
     : nPort(e.params.nHttpPort), nMode(e.nMode) {
@@ -111,10 +112,12 @@ int CCameraList::Merge(const CameraEntry& entry, bool& bInserted) {
     if (nRow >= 0) {
         // The row keeps its texts; the next prune refreshes it if they changed.
         m_vecCamera[nRow] = entry;
+        m_vecHeardMs[nRow] = m_pfnClock();
         return nRow;
     }
     nRow = Count();
     m_vecCamera.push_back(entry);
+    m_vecHeardMs.push_back(m_pfnClock());
     m_vecRows.push_back(MakeCameraRow(entry));
     m_vecRowSource.emplace_back(entry);
     if (m_bUseIndex) m_mapRow.emplace(KeyOf(entry), nRow);
@@ -149,11 +152,12 @@ PruneResult CCameraList::Prune() {
     BusyGuard guard(*this);
     if (!guard.Owned()) return r;
     r.bDone = true;
+    const uint64_t now = m_pfnClock();
     size_t w = 0;
     for (size_t i = 0; i < m_vecCamera.size(); ++i) {
         CameraEntry& e = m_vecCamera[i];
         const int nRow = static_cast<int>(w);
-        if (!e.bSeen) {
+        if (!e.bSeen && now - m_vecHeardMs[i] >= CAMERA_SILENT_MS) {
             if (IsSelected(e) && m_nCurSel >= 0) {
                 ClearSelection();
                 r.bSelectionCleared = true;
@@ -166,6 +170,7 @@ PruneResult CCameraList::Prune() {
             m_vecCamera[w] = e;
             m_vecRows[w] = std::move(m_vecRows[i]);
             m_vecRowSource[w] = m_vecRowSource[i];
+            m_vecHeardMs[w] = m_vecHeardMs[i];
         }
         CameraEntry& kept = m_vecCamera[w];
         RowSource src(kept);
@@ -183,6 +188,7 @@ PruneResult CCameraList::Prune() {
     if (w != m_vecCamera.size()) {
         m_vecCamera.resize(w);
         m_vecRows.resize(w);
+        m_vecHeardMs.resize(w);
         m_vecRowSource.erase(m_vecRowSource.begin() + static_cast<ptrdiff_t>(w),
                              m_vecRowSource.end());
         RebuildIndex();
@@ -202,6 +208,7 @@ int CCameraList::Clear() {
     m_vecCamera.clear();
     m_vecRows.clear();
     m_vecRowSource.clear();
+    m_vecHeardMs.clear();
     m_mapRow.clear();
     m_nCurSel = -1;
     m_curEntry = CameraEntry{};

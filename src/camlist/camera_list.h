@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/clock.h"
 #include "discovery/camera_types.h"
 
 // The texts one row shows: mode letter, name, address, port.
@@ -48,6 +49,10 @@ struct AddResult {
     bool bSelectionCleared = false;
 };
 
+// A camera that answered this recently is never pruned, however close the prunes come
+// (Find pressed again and again while replies are still arriving).
+constexpr uint64_t CAMERA_SILENT_MS = 4000;
+
 struct PruneResult {
     bool bDone = false;  // false: the list was busy and nothing changed
     std::vector<RowChange> vecChanges;
@@ -65,13 +70,14 @@ constexpr int EXPORT_WRITE_FAILED = 3;  // the file is incomplete
 class CCameraList {
 public:
     // bUseIndex false merges by walking the whole list (the reference the index must
-    // match; benchmarks compare both).
-    explicit CCameraList(bool bUseIndex = true);
+    // match; benchmarks compare both). pfnClock: milliseconds, for the reply times.
+    explicit CCameraList(bool bUseIndex = true, uint64_t (*pfnClock)() = zv::TickCount64);
 
     // Merges a found camera unless the list is busy.
     AddResult AddCamera(const CameraEntry& entry);
-    // Drops the cameras not seen since the last prune and refreshes rows whose texts
-    // changed; keeps m_nCurSel naming the same camera.
+    // Drops the cameras not seen since the last prune, unless they answered within the
+    // last CAMERA_SILENT_MS, and refreshes rows whose texts changed; keeps m_nCurSel
+    // naming the same camera.
     PruneResult Prune();
     // Empties the list and the selection (another adapter was picked). Waits for a
     // walker on another thread to finish instead of giving up. Returns the row count
@@ -138,6 +144,8 @@ private:
 
     std::vector<CameraRow> m_vecRows;
     std::vector<RowSource> m_vecRowSource;
+    std::vector<uint64_t> m_vecHeardMs;  // when each entry's camera last answered
+    uint64_t (*m_pfnClock)();
     std::unordered_map<Key, int, KeyHash> m_mapRow;
     bool m_bUseIndex;
     std::atomic_flag m_bBusy = ATOMIC_FLAG_INIT;

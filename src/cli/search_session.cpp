@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <unordered_set>
 
 #include "base/app_messages.h"
 #include "base/clock.h"
@@ -77,7 +78,7 @@ void CSearchSession::Stop() {
 
 void CSearchSession::Handle(const zv::Message& msg) {
     if (msg.message == WM_SEARCH_PRUNE) {
-        m_list.Prune();
+        if (!m_list.Prune().vecChanges.empty()) ForgetPrunedMacs();
         return;
     }
     if (msg.message != WM_SEARCH_RESULT) return;
@@ -105,6 +106,16 @@ void CSearchSession::Handle(const zv::Message& msg) {
         default:
             return;
     }
+}
+
+// The newest entry per MAC is kept only while the list holds that MAC, so a stream of
+// cameras that come and go never grows it.
+void CSearchSession::ForgetPrunedMacs() {
+    std::unordered_set<uint64_t> live;
+    live.reserve(m_list.Cameras().size());
+    for (const CameraEntry& e : m_list.Cameras()) live.insert(MacKey(e.params.byMacAddr));
+    std::erase_if(m_mapLatest, [&](const auto& kv) { return live.count(kv.first) == 0; });
+    if (m_mapLatest.bucket_count() > 4 * (m_mapLatest.size() + 64)) m_mapLatest.rehash(0);
 }
 
 void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {

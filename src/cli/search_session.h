@@ -35,7 +35,8 @@ public:
     // 0 while no answer came; else 0x8000, 0x8001, 0x8002, or 2 for a failed send.
     int32_t SettingsResult() const { return m_nSetResult; }
 
-    // The newest entry received for a MAC text ("AA:BB:..", upper case); false if none.
+    // The newest entry received for a MAC text ("AA:BB:..", upper case) while the list
+    // holds that MAC; false if none.
     bool LatestEntry(const std::wstring& strMac, CameraEntry& out) const;
 
     // Passes that failed: the socket could not be set up (1) or a send failed (2).
@@ -43,12 +44,14 @@ public:
     int SendFailures() const { return m_nSendFailures; }
 
     CCameraList& List() { return m_list; }
+    size_t LatestCount() const { return m_mapLatest.size(); }
 
     bool PostMessage(uint32_t message, zv::WPARAM wParam, zv::LPARAM lParam) override;
 
 private:
     static void OnSearchEvent(int32_t nEvent, void* pData, void* pUser);
     void Handle(const zv::Message& msg);
+    void ForgetPrunedMacs();
 
     COstrel m_finder;
     CUpdateThread m_updateThread;
@@ -60,5 +63,5 @@ private:
     int32_t m_nSetResult = 0;
     int m_nSetupFailures = 0;
     int m_nSendFailures = 0;
-    std::unordered_map<uint64_t, CameraEntry> m_mapLatest;  // newest entry per MAC
+    std::unordered_map<uint64_t, CameraEntry> m_mapLatest;  // newest entry per listed MAC
 };
