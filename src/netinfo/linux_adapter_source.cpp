@@ -105,16 +105,6 @@ std::string ReadFile(const std::string& path, bool* pOk = nullptr) {
     return ss.str();
 }
 
-// The driver of a hardware interface, as sysfs names it.
-std::string DriverName(const std::string& sysNet, const std::string& ifname) {
-    char target[256] = {};
-    std::string link = sysNet + "/" + ifname + "/device/driver";
-    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n <= 0) return std::string();
-    std::string t(target, static_cast<size_t>(n));
-    return t.substr(t.rfind('/') + 1);
-}
-
 bool IsWireless(const std::string& sysNet, const std::string& ifname) {
     return PathExists(sysNet + "/" + ifname + "/wireless") ||
            PathExists(sysNet + "/" + ifname + "/phy80211");
