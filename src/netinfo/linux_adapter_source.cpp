@@ -11,10 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -95,14 +93,6 @@ std::string CText(std::string_view raw) { return std::string(raw.substr(0, raw.f
 bool PathExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
-}
-
-std::string ReadFile(const std::string& path, bool* pOk = nullptr) {
-    std::ifstream in(path, std::ios::binary);
-    if (pOk) *pOk = static_cast<bool>(in);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 bool IsWireless(const std::string& sysNet, const std::string& ifname) {
@@ -299,37 +289,7 @@ void ReadDefaultGateways(std::vector<AdapterRecord>& out) {
         if (AdapterRecord* a = ByIndex(out, g.nIndex)) a->vecGateway.push_back(g.strIP);
 }
 
-bool IsIpv4(const std::string& s) {
-    in_addr a{};
-    return inet_pton(AF_INET, s.c_str(), &a) == 1;
-}
-
 }  // namespace
-
-std::vector<std::string> ParseResolvedServers(const std::string& strLine) {
-    std::vector<std::string> out;
-    std::istringstream in(strLine);
-    std::string tok;
-    while (in >> tok) {
-        tok = tok.substr(0, tok.find_first_of("#%"));
-        if (std::count(tok.begin(), tok.end(), ':') == 1) tok = tok.substr(0, tok.find(':'));
-        if (IsIpv4(tok)) out.push_back(tok);
-    }
-    return out;
-}
-
-std::vector<std::string> ParseResolvConf(const std::string& strText) {
-    std::vector<std::string> out;
-    std::istringstream in(strText);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string key, value;
-        if (!(words >> key >> value) || key != "nameserver") continue;
-        if (IsIpv4(value)) out.push_back(value);
-    }
-    return out;
-}
 
 int CLinuxAdapterSource::QueryAdapters(std::vector<AdapterRecord>& out) {
     out.clear();
@@ -343,23 +303,6 @@ int CLinuxAdapterSource::QueryAdapters(std::vector<AdapterRecord>& out) {
     ReadAddresses(out);
     ReadDefaultGateways(out);
     if (!m_bEveryInterface) ListAsThePlatform(out, states);
-    return 0;
-}
-
-int CLinuxAdapterSource::QueryDns(uint32_t nIndex, std::vector<std::string>& out) {
-    out.clear();
-    bool bOk = false;
-    std::string link = ReadFile(m_paths.strResolvedLinks + "/" + std::to_string(nIndex), &bOk);
-    if (bOk) {
-        std::istringstream in(link);
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("SERVERS=", 0) == 0) out = ParseResolvedServers(line.substr(8));
-        if (!out.empty()) return 0;
-    }
-    std::string conf = ReadFile(m_paths.strResolvConf, &bOk);
-    if (!bOk) return -1;
-    out = ParseResolvConf(conf);
     return 0;
 }
 

@@ -1,8 +1,9 @@
 // The Linux adapter source: the interfaces the kernel reports, from netlink (links, IPv4
 // addresses, routes) and sysfs, listed as a user picks an adapter: no loopback, no
 // bridge or bond port without an address of its own; up with IPv4 first, then the rest,
-// each group in kernel order. DNS servers per link from systemd-resolved where it keeps
-// them, else the nameservers of resolv.conf.
+// each group in kernel order. DNS servers per link where the system keeps them
+// (systemd-resolved, systemd-networkd, NetworkManager's leases), else the upstream
+// servers of the whole system, else resolv.conf; never a loopback (local stub) server.
 #pragma once
 #include <string>
 
@@ -10,7 +11,15 @@
 
 struct LinuxSourcePaths {
     std::string strSysClassNet = "/sys/class/net";
+    // Per link, named by interface index ("SERVERS=", "DNS=" lines).
     std::string strResolvedLinks = "/run/systemd/resolve/netif";
+    std::string strNetworkdLinks = "/run/systemd/netif/links";
+    std::string strNetworkdLeases = "/run/systemd/netif/leases";
+    // NetworkManager's DHCP leases, "internal-<connection>-<interface>.lease".
+    std::string strNmLeases = "/var/lib/NetworkManager";
+    // The whole system's upstream servers, behind a local stub.
+    std::string strResolvedUpstream = "/run/systemd/resolve/resolv.conf";
+    std::string strNmUpstream = "/run/NetworkManager/no-stub-resolv.conf";
     std::string strResolvConf = "/etc/resolv.conf";
 };
 

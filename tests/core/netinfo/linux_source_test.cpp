@@ -3,6 +3,7 @@
 // and links without IPv4 there, with addresses and default routes, and puts a private
 // resolv.conf in place.
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -22,6 +23,13 @@ std::string MakeTempDir() {
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// Exists only in the private /run: files are written under /run only when it is there.
+const char* const kPrivateMark = "/run/.netinfo-test-private";
+
+const char* const kResolvConf =
+    "# private\nsearch example.invalid\nnameserver 10.53.0.1\n"
+    "nameserver fd00::53\n  nameserver   10.53.0.2  \nnameserver 10.53.0.3\n";
+
 class LinuxSourceInNamespace : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -32,18 +40,16 @@ protected:
         s_why = "private mounts";
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
         s_dir = MakeTempDir();
-        WriteFile(s_dir + "/resolv.conf",
-                  "# private\nsearch example.invalid\nnameserver 10.53.0.1\n"
-                  "nameserver fd00::53\n  nameserver   10.53.0.2  \nnameserver 10.53.0.3\n");
+        WriteFile(s_dir + "/resolv.conf", kResolvConf);
         s_why = "bind-mounting resolv.conf";
         if (mount((s_dir + "/resolv.conf").c_str(), "/etc/resolv.conf", nullptr, MS_BIND,
                   nullptr) != 0)
             return;
-        s_why = "hiding systemd-resolved state";
-        struct stat st {};
-        if (stat("/run/systemd/resolve", &st) == 0 &&
-            mount("tmpfs", "/run/systemd/resolve", "tmpfs", 0, nullptr) != 0)
-            return;
+        // A /run of this mount namespace's own: the DNS tests write the system's state
+        // files at their real places there.
+        s_why = "a private /run";
+        if (mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0) return;
+        WriteFile(kPrivateMark, "");
         const char* setup =
             "set -e; exec >/dev/null 2>&1;"
             "ip link set lo up;"
@@ -159,23 +165,62 @@ TEST_F(LinuxSourceInNamespace, DetailsHoldEveryAddressAndGateway) {
     EXPECT_EQ(d0->bDhcpEnabled, 0u);  // configured, not leased
 }
 
-TEST_F(LinuxSourceInNamespace, ResolvedPerLinkServersComeFirst) {
-    std::string links = s_dir + "/links";
-    mkdir(links.c_str(), 0755);
-    WriteFile(links + "/2", "# state\nSERVERS=10.0.2.53#dns.example 10.0.2.54:53 fe80::1%2\n");
-    WriteFile(links + "/3", "SERVERS=\n");
+// Each step adds a source that comes before all earlier ones and expects its servers for
+// d0; a source naming only loopback servers (a local stub) is passed over.
+TEST_F(LinuxSourceInNamespace, DnsComesFromTheFirstSourceWithARealServer) {
+    struct stat st {};
+    ASSERT_EQ(stat(kPrivateMark, &st), 0) << "/run is not this test's own";
+    const std::string d0 = std::to_string(if_nametoindex("d0"));
+    const std::string nm = s_dir + "/nm";
+    mkdir(nm.c_str(), 0755);
+    for (const char* dir : {"/run/systemd", "/run/systemd/resolve", "/run/systemd/resolve/netif",
+                            "/run/systemd/netif", "/run/systemd/netif/links",
+                            "/run/systemd/netif/leases", "/run/NetworkManager"})
+        mkdir(dir, 0755);
     LinuxSourcePaths paths;
-    paths.strResolvedLinks = links;
+    paths.strNmLeases = nm;  // the rest at the real places, in this namespace's own /run
     CLinuxAdapterSource src(paths);
-    std::vector<std::string> dns;
-    EXPECT_EQ(src.QueryDns(2, dns), 0);
-    EXPECT_EQ(dns, (std::vector<std::string>{"10.0.2.53", "10.0.2.54"}));
-    // A link resolved knows no servers for falls back to resolv.conf.
-    EXPECT_EQ(src.QueryDns(3, dns), 0);
-    EXPECT_EQ(dns, (std::vector<std::string>{"10.53.0.1", "10.53.0.2", "10.53.0.3"}));
+    const struct {
+        std::string path, text;
+        std::vector<std::string> expect;
+    } kSteps[] = {
+        {s_dir + "/resolv.conf", "nameserver 127.0.0.53\noptions edns0\n", {}},
+        {s_dir + "/resolv.conf", "nameserver 127.0.0.53\nnameserver 10.9.9.9\n", {"10.9.9.9"}},
+        {"/run/NetworkManager/no-stub-resolv.conf", "nameserver 10.2.0.1\n", {"10.2.0.1"}},
+        {"/run/systemd/resolve/resolv.conf",
+         "nameserver 10.1.0.1\nnameserver 127.0.0.1\nnameserver 10.1.0.2\n",
+         {"10.1.0.1", "10.1.0.2"}},
+        {nm + "/internal-5f0c-d0.lease",
+         "ADDRESS=10.3.0.9\nDNS=10.3.0.1 10.3.0.2\n",
+         {"10.3.0.1", "10.3.0.2"}},
+        {"/run/systemd/netif/leases/" + d0, "DNS=10.4.0.1\n", {"10.4.0.1"}},
+        {"/run/systemd/netif/links/" + d0, "DNS=10.5.0.1 127.0.0.1\n", {"10.5.0.1"}},
+        {"/run/systemd/resolve/netif/" + d0, "SERVERS=127.0.0.53\n", {"10.5.0.1"}},
+        {"/run/systemd/resolve/netif/" + d0,
+         "SERVERS=10.6.0.1#dns.example 10.6.0.2:53\n",
+         {"10.6.0.1", "10.6.0.2"}},
+    };
+    for (const auto& step : kSteps) {
+        WriteFile(step.path, step.text);
+        std::vector<std::string> dns{"stale"};
+        EXPECT_EQ(src.QueryDns(if_nametoindex("d0"), dns), 0) << step.path;
+        EXPECT_EQ(dns, step.expect) << step.path;
+    }
+    // The adapters' fields: d0 its own servers, v0 (nothing per link) the upstream list.
+    std::vector<NetCardEntry> list;
+    ASSERT_EQ(CNetCardInfo(src).GetNetCardList(list), 1);
+    const NetCardEntry* e0 = Find(list, L"d0 (veth)");
+    const NetCardEntry* v0 = Find(list, L"v0 (veth)");
+    ASSERT_TRUE(e0 && v0);
+    EXPECT_EQ(e0->strDns1 + L" " + e0->strDns2, L"10.6.0.1 10.6.0.2");
+    EXPECT_EQ(v0->strDns1 + L" " + v0->strDns2, L"10.1.0.1 10.1.0.2");
+
+    WriteFile(s_dir + "/resolv.conf", kResolvConf);
+    for (const auto& step : kSteps) unlink(step.path.c_str());
+    // No source at all: no servers, and the query says it could not read any.
     paths.strResolvConf = s_dir + "/missing.conf";
-    CLinuxAdapterSource none(paths);
-    EXPECT_NE(none.QueryDns(3, dns), 0);
+    std::vector<std::string> dns;
+    EXPECT_NE(CLinuxAdapterSource(paths).QueryDns(if_nametoindex("d0"), dns), 0);
     EXPECT_TRUE(dns.empty());
 }
 
