@@ -211,7 +211,7 @@ UpgradeTask MakeTask(const UpgradeCommandArgs& a, const CameraEntry& entry) {
         task.bSysFirmware = 1;
         task.nCheckMode = UPG_CHECK_ONLINE;
         task.nSysMethod = UPG_SYS_DOWNLOAD;
-        zv::CopyToField(task.szVersionKey, zv::FieldText(entry.params.szVersion));
+        upg::FillVersionKey(task, zv::FieldText(entry.params.szVersion));
         return task;
     }
     task.bWebFirmware = a.strWebFile.empty() ? 0 : 1;

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "base/text_conv.h"
+
 using namespace zv::http;
+using zv::WideToOem;
 
 int CCgiOper::ExecCgiCmd(const std::string& url, int timeout, int& code, int& contentLen) {
     m_CgiSock.SendCgiCmd(url, timeout);  // an empty reply simply matches no rule
     contentLen = m_CgiSock.m_nContentLen;
-    return CommandVerdict(VerdictText(m_CgiSock.m_strReply), m_CgiSock.m_nRetVal, code);
+    return CommandReplyVerdict(m_CgiSock.m_strReply, m_CgiSock.m_nRetVal, code);
 }
 
 int CCgiOper::ParseCgiReply(const std::string& url, int timeout, CgiParamMap& map, int& code,
@@ -33,10 +36,13 @@ int CCgiOper::GetCgiParams(const std::string& url, int timeout,
         code = RET_NO_PARAMS;
         return 0;
     }
-    if (auto it = map.find(L"result");
-        it != map.end() && Trim(it->second).find(L"Auth Failed") != std::wstring::npos) {
-        code = RET_AUTH_FAILED;
-        return 0;
+    // A result value that names a failure is one, whatever values stand beside it.
+    if (auto it = map.find(L"result"); it != map.end()) {
+        ResultSays says = JudgeResultValue(WideToOem(Trim(it->second)));
+        if (says == ResultSays::kAuthFailed || says == ResultSays::kFailed) {
+            code = says == ResultSays::kAuthFailed ? RET_AUTH_FAILED : RET_FAILED;
+            return 0;
+        }
     }
     for (const std::wstring& key : keys) {
         auto it = map.find(key);
@@ -56,7 +62,7 @@ int CCgiOper::UpgradeFile(const std::string& url, int timeout, const std::wstrin
         return 0;
     }
     if (code != 0) return 0;  // the reply was not read
-    return UploadVerdict(VerdictText(m_CgiSock.m_strReply), code);
+    return UploadReplyVerdict(m_CgiSock.m_strReply, code);
 }
 
 int CCgiOper::DownloadFile(const std::string& url, int timeout, char* buffer, size_t bufferSize,

@@ -3,32 +3,20 @@
 #ifndef _WIN32
 #include <netdb.h>
 #include <poll.h>
-#include <sys/time.h>
 #endif
 
-#include <chrono>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <memory>
-#include <vector>
 
 #include "base/clock.h"
-#include "base/text_conv.h"
 #include "diag/trace.h"
+#include "http/trace_texts.h"
 
 using namespace zv::http;
 
 namespace {
-
-// Trace texts; the Chinese ones in GBK, as the trace viewer expects them.
-constexpr const char* kTraceBadUrl =
-    "\r\n---%s:\xbd\xe2\xce\xf6IP\xba\xcd\xb6\xcb\xbf\xda\xca\xa7\xb0\xdc---";
-constexpr const char* kTraceCmdConnect =
-    "\r\n---\xc1\xac\xbd\xd3%s\xb6\xcb\xbf\xda%d\xca\xa7\xb0\xdc---m_nRetVal=%d---";
-constexpr const char* kTraceUploadConnect =
-    "\r\n---\xc1\xac\xbd\xd3%s\xb6\xcb\xbf\xda%d\xca\xa7\xb0\xdc---";
 
 #ifdef MSG_NOSIGNAL
 constexpr int kSendFlags = MSG_NOSIGNAL;  // a peer that went away must not raise SIGPIPE
@@ -44,6 +32,7 @@ constexpr int kMoreFlag = 0;
 #endif
 
 constexpr int kPollStepMs = 50;
+constexpr size_t kRecvChunk = 4096;
 
 // Program-time milliseconds as real microseconds (tests run time faster, see clock.h).
 long long ScaledMicros(long long ms) {
@@ -92,34 +81,12 @@ long BytesAvailable(zv::socket_t s) {
 #endif
 }
 
-void SetSocketTimeouts(zv::socket_t s, long long us) {
-#ifdef _WIN32
-    DWORD ms = static_cast<DWORD>(us < 1000 ? 1 : us / 1000);
-    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
-#else
-    timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
-    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-#endif
-}
-
 void ShutdownBoth(zv::socket_t s) {
 #ifdef _WIN32
     shutdown(s, SD_BOTH);
 #else
     shutdown(s, SHUT_RDWR);
 #endif
-}
-
-std::tm LocalTm(std::time_t t) {
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
-    return tm;
 }
 
 bool ResolveIPv4(const std::string& host, in_addr& out) {
@@ -138,41 +105,64 @@ bool ResolveIPv4(const std::string& host, in_addr& out) {
     return true;
 }
 
-// The local time with its milliseconds (the base clock has no sub-second field).
-std::wstring BoundaryNow() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    int ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000);
-    std::tm tm = LocalTm(t);
-    return FormatBoundary(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                          tm.tm_sec, ms);
+// What a reply that ended in this state leaves as code.
+int CodeOf(ReplyReader::State st) {
+    switch (st) {
+        case ReplyReader::kDone:
+            return RET_OK;
+        case ReplyReader::kHead:
+        case ReplyReader::kNoHead:
+            return RET_REPLY_TIMEOUT;  // no complete status line and header
+        case ReplyReader::kBadHead:
+            return RET_BAD_HEADER;
+        case ReplyReader::kTooLong:
+            return RET_FAILED;
+        default:
+            return RET_RECV_FAILED;  // the body broke off or its framing is broken
+    }
 }
 
-std::FILE* OpenForReading(const std::wstring& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"rb");
-#else
-    return std::fopen(std::filesystem::path(path).c_str(), "rb");
-#endif
-}
-
-long long FileSize(std::FILE* f) {
-#ifdef _WIN32
-    _fseeki64(f, 0, SEEK_END);
-    long long size = _ftelli64(f);
-#else
-    fseeko(f, 0, SEEK_END);
-    long long size = ftello(f);
-#endif
-    std::rewind(f);
-    return size;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Where a text reply's bytes go: header and body into the 10240-byte buffer, whose last
+// byte stays 0; what does not fit is read and dropped.
+struct TextSink {
+    char* buf;
+    const ReplyReader* reader;
+    size_t pos = 0;
+    bool headDone = false;
 };
+
+void ToTextBuffer(TextSink* t, const char* data, size_t n) {
+    if (!t->headDone) {
+        t->headDone = true;
+        ToTextBuffer(t, t->reader->Head().data(), t->reader->Head().size());
+    }
+    size_t room = kRecvBufSize - 1 - t->pos;
+    size_t copy = std::min(n, room);
+    if (copy) std::memcpy(t->buf + t->pos, data, copy);
+    t->pos += copy;
+}
+
+void TextBody(void* user, const char* data, size_t n) {
+    ToTextBuffer(static_cast<TextSink*>(user), data, n);
+}
+
+// The caller's download buffer; one byte stays for the terminating zero.
+struct DownloadSink {
+    char* buf;
+    size_t size;
+    size_t pos;
+    bool cut;
+};
+
+void ToDownloadBuffer(void* user, const char* data, size_t n) {
+    auto* d = static_cast<DownloadSink*>(user);
+    size_t room = d->size > d->pos + 1 ? d->size - 1 - d->pos : 0;
+    size_t copy = std::min(n, room);
+    if (copy) std::memcpy(d->buf + d->pos, data, copy);
+    d->pos += copy;
+    if (d->size) d->buf[d->pos] = 0;
+    if (d->size && copy < n) d->cut = true;  // no buffer: nothing wanted
+}
 
 }  // namespace
 
@@ -183,6 +173,8 @@ void CCgiSock::BeginRequest(int timeout) {
     m_nContentLen = 0;
     m_nTimeout = timeout;
     m_strReply.clear();
+    m_nDeadline =
+        zv::TickCount64() + 2ULL * static_cast<uint64_t>(timeout > 0 ? timeout : 0) * 1000;
 }
 
 zv::socket_t CCgiSock::Socket() {
@@ -204,13 +196,62 @@ void CCgiSock::Abort() {
     if (m_hSocket != zv::kNoSocket) ShutdownBoth(m_hSocket);
 }
 
+CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
+    zv::socket_t s = Socket();
+    const uint64_t silenceMs = static_cast<uint64_t>(m_nTimeout > 0 ? m_nTimeout : 0) * 1000;
+    while (!m_bStop) {
+        uint64_t now = zv::TickCount64();
+        if (now >= m_nDeadline) return kPastDeadline;
+        if (now - sinceMs >= silenceMs) return kSilent;
+        uint64_t left = std::min<uint64_t>(
+            {m_nDeadline - now, sinceMs + silenceMs - now, static_cast<uint64_t>(kPollStepMs)});
+        short revents = 0;
+        int r = PollOne(s, forWrite, ScaledMicros(static_cast<long long>(left)), revents);
+        if (r < 0) {
+            TraceOut("\n WaitValidConnect error");
+            return kWaitError;
+        }
+        if (r > 0) return kReady;
+    }
+    return kStopped;
+}
+
 bool CCgiSock::SendAll(const char* data, size_t len, bool more) {
     zv::socket_t s = Socket();
+    uint64_t lastProgress = zv::TickCount64();
     while (len > 0) {
+        if (m_bStop) return false;
         long n = send(s, data, static_cast<int>(len), kSendFlags | (more ? kMoreFlag : 0));
-        if (n < 1) return false;
-        data += n;
-        len -= static_cast<size_t>(n);
+        if (n > 0) {
+            data += n;
+            len -= static_cast<size_t>(n);
+            lastProgress = zv::TickCount64();
+            continue;
+        }
+        if (n == 0 || !zv::WouldBlock()) return false;
+        if (WaitReady(true, lastProgress) != kReady) return false;
+    }
+    return true;
+}
+
+bool CCgiSock::DrainSendQueue() {
+    zv::socket_t s = Socket();
+    const uint64_t silenceMs = static_cast<uint64_t>(m_nTimeout > 0 ? m_nTimeout : 0) * 1000;
+    long last = zv::PendingSendBytes(s);
+    uint64_t lastProgress = zv::TickCount64();
+    while (last > 0) {
+        uint64_t now = zv::TickCount64();
+        if (m_bStop || now >= m_nDeadline || now - lastProgress >= silenceMs) return false;
+        short revents = 0;
+        int r = PollOne(s, false, ScaledMicros(kPollStepMs), revents);
+        if (r < 0) return false;
+        if (r > 0) return true;  // the reply begins (or the peer closed): read it next
+        long pending = zv::PendingSendBytes(s);
+        if (pending < 0) return true;
+        if (pending < last) {
+            last = pending;
+            lastProgress = zv::TickCount64();
+        }
     }
     return true;
 }
@@ -268,6 +309,8 @@ int CCgiSock::ConnectServer(const std::string& host, int port) {
         std::lock_guard<std::mutex> lk(m_sockMu);
         m_hSocket = s;
     }
+    // The socket stays non-blocking: every send and receive waits by polling, so that
+    // silence, the request's overall bound and an abort all end it in time.
     if (!SetNonBlocking(s, true)) {
         CloseSocket();
         m_nRetVal = RET_MODE_FAILED;
@@ -283,43 +326,57 @@ int CCgiSock::ConnectServer(const std::string& host, int port) {
         m_nRetVal = RET_CONNECT_TIMEOUT;
         return 0;
     }
-    if (!SetNonBlocking(s, false)) {
-        CloseSocket();
-        m_nRetVal = RET_MODE_FAILED;
-        return 0;
-    }
-    long long us = ScaledMicros(static_cast<long long>(m_nTimeout) * 1000);
-    SetSocketTimeouts(s, us);
     m_nRetVal = RET_CONNECTED;
     return 1;
 }
 
-void CCgiSock::ParseHttpHead(int& headLen, int& contentLen) {
-    zv::http::ParseHttpHead(m_strReply, headLen, contentLen);
+int CCgiSock::ReceiveReply(ReplyReader& reader, BodySink sink, void* user) {
+    zv::socket_t s = Socket();
+    char chunk[kRecvChunk];
+    std::string body;
+    uint64_t lastByte = zv::TickCount64();
+    while (!reader.Ended()) {
+        if (m_bStop) return RET_NONE;
+        long n = recv(s, chunk, static_cast<int>(sizeof chunk), 0);
+        if (n > 0) {
+            lastByte = zv::TickCount64();
+            body.clear();
+            reader.Feed(chunk, static_cast<size_t>(n), body);
+            if (!body.empty()) sink(user, body.data(), body.size());
+            continue;
+        }
+        if (m_bStop) return RET_NONE;  // the owner's shutdown reads as a close
+        if (n == 0) {
+            reader.Close();
+            break;
+        }
+        if (!zv::WouldBlock()) return RET_RECV_FAILED;  // reset: at once
+        Wait w = WaitReady(false, lastByte);
+        if (w == kStopped) return RET_NONE;
+        if (w != kReady)
+            return reader.Current() == ReplyReader::kHead ? RET_REPLY_TIMEOUT : RET_RECV_FAILED;
+    }
+    return CodeOf(reader.Current());
 }
 
 void CCgiSock::ReadTextReply() {
-    zv::socket_t s = Socket();
-    if (!WaitValidConnect(false, s, kTextMinBytes)) {
-        m_nRetVal = RET_REPLY_TIMEOUT;
+    std::memset(m_szRecvBuf, 0, sizeof m_szRecvBuf);
+    ReplyReader reader;
+    TextSink sink{m_szRecvBuf, &reader};
+    int code = ReceiveReply(reader, &TextBody, &sink);
+    if (code != RET_OK) {
+        // Only a complete reply is an answer; an aborted one counts as none at all.
+        m_nRetVal = code == RET_NONE ? RET_REPLY_TIMEOUT : code;
         return;
     }
-    TextReplyReader reader(m_szRecvBuf);
-    TextReplyReader::Step step = TextReplyReader::kMore;
-    while (!m_bStop && step == TextReplyReader::kMore) {
-        long n = recv(s, reader.Next(), static_cast<int>(reader.Capacity()), 0);
-        if (n < 1) {
-            m_nRetVal = RET_RECV_FAILED;
-            break;
-        }
-        step = reader.Feed(static_cast<size_t>(n), m_strReply, m_nContentLen);
-        if (step == TextReplyReader::kBadHeader) m_nRetVal = RET_BAD_HEADER;
-    }
-    // An aborted reply is never passed off as an answer: only a complete one survives.
-    if (m_bStop && !reader.Complete()) {
-        m_strReply.clear();
-        m_nRetVal = RET_REPLY_TIMEOUT;
-    }
+    static const char kNothing = 0;
+    ToTextBuffer(&sink, &kNothing, 0);  // a reply without body still leaves its header
+    int64_t len = reader.ContentLength() >= 0 ? reader.ContentLength()
+                                              : static_cast<int64_t>(reader.BodyBytes());
+    m_nContentLen = static_cast<int>(std::min<int64_t>(len, INT32_MAX));
+    const char* body = m_szRecvBuf + std::min(reader.Head().size(), kRecvBufSize - 1);
+    m_strReply.assign(body);
+    m_nRetVal = RET_OK;
 }
 
 void CCgiSock::RecvReply() { ReadTextReply(); }
@@ -351,11 +408,7 @@ int CCgiSock::SendCgiCmd(const std::string& url, int timeout) {
     m_nRetVal = RET_SENT;
     ReadTextReply();
     CloseSocket();
-    if (!m_strReply.empty()) {
-        RemoveHttpHeader(m_strReply);
-        m_nRetVal = RET_OK;
-        return 1;
-    }
+    if (m_nRetVal == RET_OK) return 1;
     if (m_nRetVal == RET_NONE) m_nRetVal = RET_FAILED;
     return 0;
 }
@@ -380,170 +433,29 @@ int CCgiSock::SendCgiCmd_DownloadFile(const std::string& url, int timeout, char*
     } else if (!ConnectServer(host, port)) {
         TraceOut("\r\n---Connect: %s Port: %d Fail---", host.c_str(), port);
     } else if (m_nRetVal = RET_SENT; !SendAll(req, static_cast<size_t>(reqLen))) {
-        m_nRetVal = RET_SEND_FAILED;
-    } else if (!WaitValidConnect(false, Socket(), kDownloadMinBytes)) {
-        m_nRetVal = RET_REPLY_TIMEOUT;
+        m_nRetVal = m_bStop ? RET_SENT : RET_SEND_FAILED;
     } else {
-        zv::socket_t s = Socket();
-        char chunk[kFileReqBufSize];
-        bool first = true;
-        bool cut = false;
-        long long total = 0;
-        size_t pos = 0;
-        int contentLen = 0;
-        while (!m_bStop) {
-            long n = recv(s, chunk, static_cast<int>(sizeof chunk - 1), 0);
-            if (n < 1) {
-                if (!m_bStop) m_nRetVal = RET_RECV_FAILED;  // aborted: stays 12
-                break;
-            }
-            const char* data = chunk;
-            size_t dataLen = static_cast<size_t>(n);
-            if (first) {
-                first = false;
-                m_strReply.assign(chunk, strnlen(chunk, dataLen));
-                int headLen = 0;
-                ParseHttpHead(headLen, contentLen);
-                TraceOut("\r\n---nHeadLen=%d---nJpgAllLen=%d---", headLen, contentLen);
-                m_nContentLen = contentLen;
-                data += headLen;
-                dataLen -= static_cast<size_t>(headLen);
-            }
-            // Never past the caller's buffer; one byte stays for the terminating zero.
-            size_t room = bufferSize > pos + 1 ? bufferSize - 1 - pos : 0;
-            size_t copy = dataLen < room ? dataLen : room;
-            if (copy) std::memcpy(buffer + pos, data, copy);
-            pos += copy;
-            if (bufferSize) buffer[pos] = 0;
-            if (bufferSize && copy < dataLen) cut = true;  // no buffer: nothing wanted
-            total += static_cast<long long>(dataLen);
-            if (total == contentLen) {
-                if (cut) {
-                    m_nRetVal = RET_FAILED;  // complete, but the caller got only a part
-                } else {
-                    m_nRetVal = RET_OK;
-                    bRet = 1;
-                }
-                break;
-            }
+        ReplyReader reader;
+        DownloadSink sink{buffer, bufferSize, 0, false};
+        if (bufferSize) buffer[0] = 0;
+        int code = ReceiveReply(reader, &ToDownloadBuffer, &sink);
+        m_strReply = reader.Head();
+        int64_t len = reader.ContentLength() >= 0 ? reader.ContentLength()
+                                                  : static_cast<int64_t>(reader.BodyBytes());
+        m_nContentLen = static_cast<int>(std::min<int64_t>(len, INT32_MAX));
+        TraceOut("\r\n---nHeadLen=%d---nJpgAllLen=%d---", static_cast<int>(reader.Head().size()),
+                 m_nContentLen);
+        if (code == RET_NONE) {
+            // aborted: stays 12
+        } else if (code == RET_OK && sink.cut) {
+            m_nRetVal = RET_FAILED;  // complete, but the caller got only a part
+        } else {
+            m_nRetVal = code;
+            bRet = code == RET_OK ? 1 : 0;
         }
     }
     CloseSocket();
     TraceOut("\r\n---SendCgiCmd_DownloadFile---end---bRet=%d---m_nRetVal=%d---", bRet,
-             m_nRetVal.load());
-    return bRet;
-}
-
-std::wstring CCgiSock::MakeBoundary() { return BoundaryNow(); }
-
-int CCgiSock::SendFileBody(std::FILE* f, long long size) {
-    if (!m_bStop && size <= 0) return RET_FILE_READ_FAILED;  // an empty file is no image
-    // The file is read in 2048-byte chunks (the stop flag is looked at before each), and
-    // up to 16 of them leave in one send: the same bytes, far fewer system calls.
-    std::vector<char> batch(kChunkSize * kChunksPerSend);
-    long long sent = 0;
-    while (!m_bStop) {
-        size_t fill = 0;
-        bool readFailed = false;
-        while (fill < batch.size() && sent + static_cast<long long>(fill) < size && !m_bStop) {
-            long long left = size - sent - static_cast<long long>(fill);
-            size_t want =
-                left < static_cast<long long>(kChunkSize) ? static_cast<size_t>(left) : kChunkSize;
-            size_t got = std::fread(batch.data() + fill, 1, want, f);
-            if (got < 1) {
-                readFailed = true;
-                break;
-            }
-            fill += got;
-        }
-        if (fill > 0 && !SendAll(batch.data(), fill, true))
-            return m_bStop ? RET_NONE : RET_SEND_FAILED;
-        sent += static_cast<long long>(fill);
-        if (readFailed) return RET_FILE_READ_FAILED;
-        if (sent == size) return RET_OK;
-    }
-    return RET_NONE;
-}
-
-int CCgiSock::SendCgiCmd_UpgradeFile(const std::string& url, int timeout,
-                                     const std::wstring& filePath, const std::wstring& md5Text) {
-    BeginRequest(timeout);
-    int bRet = 0;
-    std::string boundary = zv::WideToOem(MakeBoundary());
-    std::string path8 = zv::WideToOem(filePath);
-    std::string md5 = zv::WideToOem(md5Text);
-    char closing[64] = {};
-    int closingLen =
-        std::snprintf(closing, sizeof closing, "\r\n----------%s--\r\n", boundary.c_str());
-    char part[kFileReqBufSize] = {};
-    char head[kFileReqBufSize] = {};
-    std::string host, urlPath;
-    int port = 80;
-    std::unique_ptr<std::FILE, FileCloser> file;
-
-    bool urlOk = !url.empty() && ParseUrl(url, host, port, urlPath);
-    int partLen = std::snprintf(part, sizeof part,
-                                "----------%s\r\nContent-Disposition: form-data; name=\"file\"; "
-                                "filename=\"%s\"\r\nContent-Type: application/x-zip-compressed\r\n"
-                                "Content-Transfer-Encoding: binary\r\n\r\n",
-                                boundary.c_str(), path8.c_str());
-    auto formatHead = [&](long long contAllLen) {
-        return std::snprintf(
-            head, sizeof head,
-            "POST %s HTTP/1.0\r\nConnection: keep-alive\r\nContent-Type: multipart/form-data; "
-            "boundary=--------%s\r\nContent-Length: %lld\r\nHost: %s:%d\r\nContent-Md5: "
-            "%s\r\nAccept: image/gif, image/jpeg, image/pjpeg, image/pjpeg, "
-            "application/x-shockwave-flash, */*\r\nAccept-Encoding: gzip,deflate\r\n"
-            "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n",
-            urlPath.c_str(), boundary.c_str(), contAllLen, host.c_str(), port, md5.c_str());
-    };
-    // Caller texts that would add a header line or overflow a buffer are refused before
-    // anything is sent; the widest Content-Length stands in for the one not yet known.
-    bool fits = static_cast<size_t>(partLen) < sizeof part &&
-                static_cast<size_t>(formatHead(999999999999999999LL)) < sizeof head;
-    if (!urlOk || !fits || zv::http::HasControlChar(path8) || zv::http::HasControlChar(md5)) {
-        TraceOut(kTraceBadUrl, url.c_str());
-        m_nRetVal = RET_BAD_URL;
-    } else if (!ConnectServer(host, port)) {
-        TraceOut(kTraceUploadConnect, host.c_str(), port);
-    } else if (file.reset(OpenForReading(filePath)); !file) {
-        m_nRetVal = RET_FILE_OPEN_FAILED;
-    } else {
-        std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);  // fewer, larger reads of the image
-        long long size = FileSize(file.get());
-        if (size < 0) size = 0;
-        TraceOut("\r\n---nFileAllLen=%d---", static_cast<int>(size));
-        long long contAllLen = partLen + closingLen + size;
-        TraceOut("\r\n---nContAllLen=%d---", static_cast<int>(contAllLen));
-        int headLen = formatHead(contAllLen);
-        m_nRetVal = RET_SENT;
-        bool reachedEnd = true;
-        if (!SendAll(head, static_cast<size_t>(headLen), true) ||
-            !SendAll(part, static_cast<size_t>(partLen), true)) {
-            m_nRetVal = RET_SEND_FAILED;
-            reachedEnd = false;
-        }
-        if (reachedEnd) {
-            int body = SendFileBody(file.get(), size);
-            if (body == RET_OK && !SendAll(closing, static_cast<size_t>(closingLen)))
-                body = RET_SEND_FAILED;
-            if (body == RET_OK) {
-                m_nRetVal = RET_OK;
-                bRet = 1;
-            } else if (body != RET_NONE) {  // RET_NONE: aborted, the reply wait fails at once
-                m_nRetVal = body;
-                reachedEnd = false;
-            }
-        }
-        if (reachedEnd) {
-            RecvReply();
-            if (!m_strReply.empty()) RemoveHttpHeader(m_strReply);
-            if (m_nRetVal == RET_NONE) m_nRetVal = RET_FAILED;
-        }
-    }
-    file.reset();
-    CloseSocket();
-    TraceOut("\r\n---SendCgiCmd_UpgradeFile---end---bRet=%d---m_nRetVal=%d---", bRet,
              m_nRetVal.load());
     return bRet;
 }

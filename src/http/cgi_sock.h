@@ -13,6 +13,7 @@
 
 #include "base/socket_compat.h"
 #include "http/http_parse.h"
+#include "http/http_reply.h"
 #include "http/result_codes.h"
 
 class CCgiSock {
@@ -23,17 +24,18 @@ public:
     CCgiSock& operator=(const CCgiSock&) = delete;
 
     // GET with a short text reply. On 1 m_strReply holds the body, m_szRecvBuf the raw
-    // header and body.
+    // header and the (decoded) body, as much of it as fits.
     int SendCgiCmd(const std::string& url, int timeout);
     // GET whose body is copied into buffer (bufferSize bytes, may be 0 with no buffer).
-    // 1 when the body length equals the Content-Length. The copy always stays below
-    // bufferSize and is terminated; a body that does not fit is cut at bufferSize - 1,
-    // the reply is still read to its Content-Length, and the result is 0 with code 1.
+    // 1 when the whole body was received. The copy always stays below bufferSize and is
+    // terminated; a body that does not fit is cut at bufferSize - 1, the reply is still
+    // read to its end, and the result is 0 with code 1.
     int SendCgiCmd_DownloadFile(const std::string& url, int timeout, char* buffer,
                                 size_t bufferSize);
     // multipart/form-data POST of one local file, streamed in 2048-byte chunks, then
-    // the text reply. 1 when the whole body was sent; m_nRetVal tells whether the
-    // reply was read (0).
+    // the text reply. 1 when the whole body was sent and taken by the peer; m_nRetVal
+    // tells whether the reply was read (0). The file must be a regular, non-empty file
+    // (else 26 or 27, before any connection).
     int SendCgiCmd_UpgradeFile(const std::string& url, int timeout, const std::wstring& filePath,
                                const std::wstring& md5Text);
     // Boundary text from the local time: year, month, day, hour, minute, second, ms.
@@ -48,8 +50,14 @@ public:
     int ParseUrl(const std::string& url, std::string& host, int& port, std::string& path);
     int ConnectServer(const std::string& host, int port);
     int WaitValidConnect(bool forWrite, zv::socket_t s, int minBytes);
-    void ParseHttpHead(int& headLen, int& contentLen);
     void RecvReply();
+
+    // Time-outs measure silence: a request fails when its peer accepts or sends no byte
+    // for m_nTimeout seconds. On top of that a whole request ends after twice its
+    // time-out (one to connect, one for the reply), an upload after that plus one second
+    // per kUploadBytesPerSecond of its body, so that no drip-feeding or endless server
+    // holds a job longer.
+    static constexpr long long kUploadBytesPerSecond = 32 * 1024;
 
     std::string m_strReply;
     zv::socket_t m_hSocket = zv::kNoSocket;  // guarded by m_sockMu
@@ -62,14 +70,26 @@ public:
     char m_szSendBuf[zv::http::kSendBufSize] = {};
 
 private:
+    enum Wait { kReady, kSilent, kPastDeadline, kWaitError, kStopped };
+    using BodySink = void (*)(void* user, const char* data, size_t n);
+
     void BeginRequest(int timeout);
     void CloseSocket();
     zv::socket_t Socket();
+    // Waits until the socket can be read (or written), polling in 50 ms steps. Silence
+    // counts from sinceMs (program milliseconds).
+    Wait WaitReady(bool forWrite, uint64_t sinceMs);
     bool SendAll(const char* data, size_t len, bool more = false);
+    // Waits until the peer has acknowledged every byte sent, or its reply begins.
+    bool DrainSendQueue();
+    // Reads one reply into reader, handing decoded body bytes to sink. RET_OK when it is
+    // complete, RET_NONE when aborted, else the failure code.
+    int ReceiveReply(zv::http::ReplyReader& reader, BodySink sink, void* user);
     void ReadTextReply();
     // Sends size bytes of f; RET_OK, RET_FILE_READ_FAILED, RET_SEND_FAILED, or RET_NONE
     // when the stop flag ended it.
     int SendFileBody(std::FILE* f, long long size);
 
-    std::mutex m_sockMu;  // makes Abort's shutdown and the request's close exclusive
+    uint64_t m_nDeadline = 0;  // program milliseconds at which the request gives up
+    std::mutex m_sockMu;       // makes Abort's shutdown and the request's close exclusive
 };

@@ -1,5 +1,6 @@
 #include "http/http_parse.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -37,12 +38,6 @@ bool Contains(std::wstring_view text, const wchar_t* word) {
     return text.find(word) != std::wstring_view::npos;
 }
 
-int ClampInt(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 }  // namespace
 
 bool HasControlChar(std::string_view text) {
@@ -73,59 +68,6 @@ bool ParseUrl(std::string_view url, UrlParts& out) {
     out.port = port;
     out.path.assign(rest.substr(slash));
     return true;
-}
-
-void ParseHttpHead(std::string_view text, int& headLen, int& contentLen) {
-    size_t at = text.find("Content-length:");
-    if (at == std::string_view::npos) at = text.find("Content-Length:");
-    if (at != std::string_view::npos) {
-        std::string_view value = text.substr(at + 15);
-        size_t end = value.find("\r\n");
-        if (end != std::string_view::npos) value = value.substr(0, end);
-        contentLen = ClampInt(LeadingNumber(TrimBytes(value)));
-    }
-    size_t crlf = text.find("\r\n\r\n");
-    size_t lf = text.find("\n\n");
-    if (crlf != std::string_view::npos && crlf > 0)
-        headLen = static_cast<int>(crlf + 4);
-    else if (lf != std::string_view::npos && lf > 0)
-        headLen = static_cast<int>(lf + 2);
-}
-
-void RemoveHttpHeader(std::string& reply) {
-    size_t crlf = reply.find("\r\n\r\n");
-    if (crlf != std::string::npos && crlf >= 1) {
-        reply.erase(0, crlf + 4);
-        return;
-    }
-    size_t lf = reply.find("\n\n");
-    if (lf != std::string::npos && lf >= 1) reply.erase(0, lf + 2);
-}
-
-TextReplyReader::TextReplyReader(char* buf) : m_buf(buf) { std::memset(m_buf, 0, kRecvBufSize); }
-
-TextReplyReader::Step TextReplyReader::Feed(size_t n, std::string& reply, int& contentLen) {
-    if (m_bFirst) {
-        m_bFirst = false;
-        reply.assign(m_buf, strnlen(m_buf, kRecvBufSize));
-        ParseHttpHead(reply, m_headLen, m_contentLen);
-        if (m_headLen <= 0 || m_contentLen <= 0) return kBadHeader;
-        m_body += static_cast<long long>(n) - m_headLen;
-        contentLen = m_contentLen;
-    } else {
-        m_body += static_cast<long long>(n);
-    }
-    if (m_body == m_contentLen) {
-        long long end = static_cast<long long>(m_headLen) + m_contentLen;
-        if (end > static_cast<long long>(kRecvBufSize - 1)) end = kRecvBufSize - 1;
-        m_buf[end] = 0;
-        reply.assign(m_buf, strnlen(m_buf, kRecvBufSize));
-        m_bComplete = true;
-        return kComplete;
-    }
-    m_room -= n;
-    m_pos += n;
-    return m_room > 1 ? kMore : kFull;
 }
 
 void ParseCgiTokens(std::string_view text, CgiParamMap& map) {
@@ -189,6 +131,70 @@ int UploadVerdict(std::wstring_view t, int& code) {
     }
     code = result && Contains(t, L"Auth") && Contains(t, L"Failed") ? 3 : 1;
     return 0;
+}
+
+bool FindResultValue(std::string_view body, std::string& value) {
+    bool found = false;
+    size_t i = 0;
+    while (i < body.size()) {
+        size_t end = body.find_first_of(";\r\n", i);
+        if (end == std::string_view::npos) end = body.size();
+        std::string_view st = TrimBytes(body.substr(i, end - i));
+        i = end + 1;
+        if (st.starts_with("var") && st.size() > 3 && IsSpace(st[3])) st = TrimBytes(st.substr(3));
+        size_t eq = st.find('=');
+        if (eq == std::string_view::npos || TrimBytes(st.substr(0, eq)) != "result") continue;
+        std::string_view v = TrimBytes(st.substr(eq + 1));
+        while (!v.empty() && (v.front() == '"' || v.front() == '\'')) v.remove_prefix(1);
+        while (!v.empty() && (v.back() == '"' || v.back() == '\'')) v.remove_suffix(1);
+        value.assign(TrimBytes(v));
+        found = !value.empty();
+    }
+    return found;
+}
+
+ResultSays JudgeResultValue(std::string_view value) {
+    std::string v(value);
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    bool fail = v.find("fail") != std::string::npos;
+    if (fail && v.find("auth") != std::string::npos) return ResultSays::kAuthFailed;
+    if (fail || v.find("erro") != std::string::npos ||
+        (v.size() > 1 && v[0] == '-' && v[1] >= '0' && v[1] <= '9'))
+        return ResultSays::kFailed;
+    bool okWord =
+        v.starts_with("ok") && (v.size() == 2 || !std::isalnum(static_cast<unsigned char>(v[2])));
+    if (okWord || v == "0") return ResultSays::kOk;
+    return ResultSays::kUnknown;
+}
+
+namespace {
+// 1 with code 0, or 0 with the failure code; -1 when there is no readable result value.
+int ResultVerdict(std::string_view body, int& code) {
+    std::string value;
+    if (!FindResultValue(body, value)) return -1;
+    switch (JudgeResultValue(value)) {
+        case ResultSays::kOk:
+            code = 0;
+            return 1;
+        case ResultSays::kAuthFailed:
+            code = 3;
+            return 0;
+        default:
+            code = 1;
+            return 0;
+    }
+}
+}  // namespace
+
+int CommandReplyVerdict(std::string_view body, int transportCode, int& code) {
+    int r = ResultVerdict(body, code);
+    return r >= 0 ? r : CommandVerdict(VerdictText(body), transportCode, code);
+}
+
+int UploadReplyVerdict(std::string_view body, int& code) {
+    int r = ResultVerdict(body, code);
+    return r >= 0 ? r : UploadVerdict(VerdictText(body), code);
 }
 
 int NormalizeJson(std::wstring_view text, std::wstring& out) {

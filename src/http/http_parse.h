@@ -14,8 +14,6 @@ constexpr size_t kSendBufSize = 2048;     // text request buffer (m_szSendBuf)
 constexpr size_t kFileReqBufSize = 4096;  // download request, upload part and request header
 constexpr size_t kChunkSize = 2048;       // upload file chunk
 constexpr size_t kChunksPerSend = 16;     // file chunks gathered into one send
-constexpr int kTextMinBytes = 164;        // a text reply must exceed this to pass the wait
-constexpr int kDownloadMinBytes = 49;     // likewise for a download
 
 struct UrlParts {
     std::string host;  // 1..19 characters
@@ -32,43 +30,6 @@ bool ParseUrl(std::string_view url, UrlParts& out);
 // True when text holds a byte below 0x20 or 0x7F.
 bool HasControlChar(std::string_view text);
 
-// Reads the header length and the Content-Length of a first reply chunk. "Content-length:"
-// wins over "Content-Length:"; no other spelling counts. Each stays 0 when not found.
-void ParseHttpHead(std::string_view text, int& headLen, int& contentLen);
-
-// Removes everything up to and including the first "\r\n\r\n" (or, lacking it, "\n\n")
-// when it occurs at position 1 or later.
-void RemoveHttpHeader(std::string& reply);
-
-// The text reply reading state: a 10240-byte buffer filled in arrival order, whose last
-// byte always stays 0. The owner receives into Next() at most Capacity() bytes, then
-// calls Feed with the count.
-class TextReplyReader {
-public:
-    enum Step { kMore, kComplete, kBadHeader, kFull };
-
-    // buf must hold kRecvBufSize bytes; it is zero-filled here.
-    explicit TextReplyReader(char* buf);
-    char* Next() const { return m_buf + m_pos; }
-    size_t Capacity() const { return m_room - 1; }
-    // Accounts for n (>= 1) received bytes. reply takes the first chunk's text, and the
-    // whole reply text once the body is complete; contentLen is set from the first chunk.
-    // kFull: the buffer is used up without a complete body.
-    Step Feed(size_t n, std::string& reply, int& contentLen);
-    bool Complete() const { return m_bComplete; }
-    int HeadLen() const { return m_headLen; }
-
-private:
-    char* m_buf;
-    size_t m_room = kRecvBufSize;
-    size_t m_pos = 0;
-    long long m_body = 0;
-    int m_headLen = 0;
-    int m_contentLen = 0;
-    bool m_bFirst = true;
-    bool m_bComplete = false;
-};
-
 // Key/value pairs of a CGI reply; keys compare by exact character order.
 using CgiParamMap = std::map<std::wstring, std::wstring>;
 
@@ -79,10 +40,25 @@ void ParseCgiTokens(std::string_view text, CgiParamMap& map);
 // The reply text a verdict looks at: at most the first 255 characters, trimmed.
 std::wstring VerdictText(std::string_view replyBody);
 
-// Verdict of a command reply (first matching rule wins); code receives the outcome.
+// The word rules, for replies without a readable result value. Verdict of a command
+// reply (first matching rule wins); code receives the outcome.
 int CommandVerdict(std::wstring_view text, int transportCode, int& code);
 // Verdict of an upload reply: ok, auth failure (3) or failure (1).
 int UploadVerdict(std::wstring_view text, int& code);
+
+// The value of the reply's last result statement ("var result=\"...\";" or "result=..."),
+// trimmed, its quotes removed. False when there is none or its value is empty.
+bool FindResultValue(std::string_view body, std::string& value);
+
+enum class ResultSays { kOk, kFailed, kAuthFailed, kUnknown };
+// "ok" or "0" is success; a value naming a failure ("fail", "erro", a negative number)
+// is one, "Auth Failed" the refused login; anything else says nothing certain.
+ResultSays JudgeResultValue(std::string_view value);
+
+// Verdicts of a reply body: a readable result value decides (a value that says nothing
+// certain is no confirmation: code 1); only without one the word rules apply.
+int CommandReplyVerdict(std::string_view body, int transportCode, int& code);
+int UploadReplyVerdict(std::string_view body, int& code);
 
 // White space trimmed at both ends.
 std::wstring Trim(std::wstring_view text);

@@ -242,9 +242,14 @@ int CUpgradeHandle::QueryLatestFirmware() {
     std::memset(reply, 0, sizeof reply);
     ResetRequest(m_reqCatalogue, REQ_FETCH);
     m_reqCatalogue.pReplyBuf = reply;
-    char path[sizeof m_task.szVersionKey + 16];
-    std::snprintf(path, sizeof path, "firmware/%s/cn",
-                  upg::PercentEncode(zv::FieldText(m_task.szVersionKey)).c_str());
+    // A version that is not a plain version text never reaches a path: it could climb
+    // out of it ("..", "/") or not fit. Refused like a URL that cannot be built.
+    std::string path = upg::CataloguePath(zv::FieldText(m_task.szVersionKey));
+    if (path.empty()) {
+        Refuse(m_reqCatalogue, RET_BAD_URL);
+        m_reqCatalogue.pReplyBuf = nullptr;
+        return 0;
+    }
     ExecuteRequest(m_reqCatalogue, path, false);
     m_reqCatalogue.pReplyBuf = nullptr;  // the buffer dies with this call
     if (m_reqCatalogue.nResult != 0) return 0;

@@ -34,4 +34,9 @@ bool UpdateTargetAddress(UpgradeTarget& target, const std::wstring& ip, int port
     return true;
 }
 
+void FillVersionKey(UpgradeTask& task, std::string_view version) {
+    zv::CopyToField(task.szVersionKey,
+                    version.size() < sizeof task.szVersionKey ? version : std::string_view());
+}
+
 }  // namespace upg

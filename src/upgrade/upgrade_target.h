@@ -16,6 +16,11 @@ namespace upg {
 int FillUpgradeTarget(UpgradeTarget& target, const CameraEntry& entry, std::wstring_view account,
                       std::wstring_view password);
 
+// Stores the camera's version as the task's catalogue key. A version that does not fit
+// the key field whole leaves it empty (the catalogue query then refuses it): a cut
+// version would ask the catalogue about another firmware.
+void FillVersionKey(UpgradeTask& task, std::string_view version);
+
 // Stores ip/port into target when either differs from what it holds (exact text
 // comparison). True when the target changed and must be handed to the engine again.
 bool UpdateTargetAddress(UpgradeTarget& target, const std::wstring& ip, int port);

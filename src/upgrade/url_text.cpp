@@ -1,7 +1,5 @@
 #include "upgrade/url_text.h"
 
-#include <cstring>
-
 #ifndef ZARVON_CATALOGUE_HOST
 #error "ZARVON_CATALOGUE_HOST is set by the build (CMake cache variable)"
 #endif
@@ -11,8 +9,11 @@ namespace upg {
 const char* CatalogueHost() { return ZARVON_CATALOGUE_HOST; }
 
 namespace {
-bool NeedsPercent(unsigned char c) {
-    return c < 0x21 || c > 0x7E || std::strchr("\"#%&+=?", c) != nullptr;
+bool NeedsPercent(unsigned char c) { return c <= 0x20 || c == 0x7F || c == '#' || c == '&'; }
+
+bool IsVersionChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '-' || c == '_';
 }
 }  // namespace
 
@@ -31,6 +32,18 @@ std::string PercentEncode(std::string_view text) {
         out += kHex[c & 0x0F];
     }
     return out;
+}
+
+bool IsPlainVersion(std::string_view text) {
+    if (text.empty() || text.size() > 31) return false;
+    for (char c : text)
+        if (!IsVersionChar(c)) return false;
+    return true;
+}
+
+std::string CataloguePath(std::string_view version) {
+    if (!IsPlainVersion(version)) return std::string();
+    return "firmware/" + std::string(version) + "/cn";
 }
 
 std::string CameraBaseUrl(std::string_view host, int port) {

@@ -9,10 +9,16 @@ namespace upg {
 const char* CatalogueHost();
 constexpr int kCataloguePort = 808;
 
-// Percent-encodes the bytes that would otherwise end or change a query parameter or the
-// request line: control characters, space, '"', '#', '%', '&', '+', '=', '?' and every
-// byte above 0x7E. Every other byte goes out unchanged, so plain texts stay as they are.
+// Percent-encodes only what cannot travel raw in a query value: control bytes (CR and
+// LF among them), space, '#' (would end the URL) and '&' (would end the value). Every
+// other byte goes out as it is, because cameras split their query without decoding it.
 std::string PercentEncode(std::string_view text);
+
+// True for a plain version text: 1 to 31 digits, letters, '.', '-' or '_'. Only such a
+// text may become part of the catalogue path.
+bool IsPlainVersion(std::string_view text);
+// "firmware/<version>/cn", or empty when the version is not a plain version text.
+std::string CataloguePath(std::string_view version);
 
 // "http://host/" on port 80, else "http://host:port/".
 std::string CameraBaseUrl(std::string_view host, int port);
@@ -20,7 +26,7 @@ std::string CameraBaseUrl(std::string_view host, int port);
 std::string CatalogueBaseUrl(std::string_view host);
 
 // "?user=A&pwd=P&loginuse=A&loginpas=P", or with "&user=" when the path already holds
-// a query. A and P are percent-encoded.
+// a query. A and P are percent-encoded (see PercentEncode).
 std::string CredentialQuery(std::string_view account, std::string_view password, bool hasQuery);
 
 }  // namespace upg

@@ -37,8 +37,8 @@ struct SimCamera {
     std::string lowPwd = "guest";
 
     // Behaviour knobs of the discovery side.
-    int replyDelayMs = 0;   // wait before answering a search request
-    bool silent = false;    // answers nothing (camera switched off)
+    int replyDelayMs = 0;  // wait before answering a search request
+    bool silent = false;   // answers nothing (camera switched off)
 
     // The settings request bytes last applied (the whole 320-byte block), for tests.
     std::vector<uint8_t> lastSetBlock;
@@ -51,18 +51,24 @@ struct SimCamera {
     // its last number raised by 1.
     std::string newVersion;
     std::string newAppVersion;
-    int restartMs = 3000;    // silent, connections refused, after an accepted upgrade
-    std::string dhcpNextIp;  // where a DHCP camera comes back; empty: a fresh address
-    int webFault = 0;        // camsim::WebFault (web/web_servers.h)
-    int faultChunks = 3;     // pieces of a chunked reply
-    int faultDelayMs = 100;  // pause before each further piece
+    int restartMs = 3000;     // silent, connections refused, after an accepted upgrade
+    std::string dhcpNextIp;   // where a DHCP camera comes back; empty: a fresh address
+    int webFault = 0;         // camsim::WebFault (web/http_conn.h)
+    std::string faultCgi;     // the fault touches only this CGI's replies; empty: all
+    int faultChunks = 3;      // pieces of a chunked reply
+    int faultDelayMs = 100;   // pause before each further piece (or byte, or block)
+    int readBytesPerSec = 0;  // an upload body is read no faster than this; 0: at once
+    // The answer to an upload or a download order the camera refuses (nothing accepted,
+    // no restart); empty: it accepts them with var result="ok";.
+    std::string refusalText;
+    bool decodesQuery = true;  // %XX in query values decoded; false: taken as sent
 
     // What the web server saw, for tests.
-    std::string uploadCgi;         // CGI of the last accepted upload
-    std::string uploadName;        // its part header's file name
-    uint64_t uploadSize = 0;       // its file bytes
-    std::string uploadMd5;         // their MD5, lower-case hex
-    std::string uploadContentMd5;  // the request's Content-Md5 header
+    std::string uploadCgi;                    // CGI of the last accepted upload
+    std::string uploadName;                   // its part header's file name
+    uint64_t uploadSize = 0;                  // its file bytes
+    std::string uploadMd5;                    // their MD5, lower-case hex
+    std::string uploadContentMd5;             // the request's Content-Md5 header
     std::vector<std::string> downloadOrders;  // "server=S&port=P&file=F", in arrival order
     int restarts = 0;
 };

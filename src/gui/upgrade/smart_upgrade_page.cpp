@@ -125,7 +125,7 @@ void CDlgSmartUpgd::OnUpgradeFirmware() {
     upg::FillUpgradeTarget(m_jobTarget, m_entry, account, password);
     m_jobTask.bSysFirmware = 1;
     m_jobTask.bWebFirmware = 0;
-    zv::CopyToField(m_jobTask.szVersionKey, zv::FieldText(m_entry.params.szVersion));
+    upg::FillVersionKey(m_jobTask, zv::FieldText(m_entry.params.szVersion));
     m_jobTask.nCheckMode = UPG_CHECK_ONLINE;
     m_jobTask.nSysMethod = UPG_SYS_DOWNLOAD;
     m_upgrade.m_nStatus = UPG_STATUS_START;

@@ -1,4 +1,4 @@
-// CGI reply reading: the statement tokenizer and the verdict rules.
+// CGI reply reading: the statement tokenizer, the word rules and the result verdicts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,4 +103,51 @@ TEST(UploadVerdict, OkAuthOrFailure) {
         EXPECT_EQ(UploadVerdict(VerdictText(c.body), code), c.result) << c.body;
         EXPECT_EQ(code, c.code) << c.body;
     }
+}
+
+struct ReplyVerdictCase {
+    const char* body;
+    int command;  // result, code of a command reply (transport code 0)
+    int commandCode;
+    int upload;  // result, code of an upload reply
+    int uploadCode;
+};
+
+// Real-looking reply bodies: a readable result value decides, whatever words stand
+// elsewhere; only without one do the word rules apply.
+TEST(ReplyVerdict, ResultValueDecidesBeforeAnyWord) {
+    const std::vector<ReplyVerdictCase> cases = {
+        {"var result=\"ok\";\r\n", 1, 0, 1, 0},
+        {"var result=\"failed: image broken\";\r\n", 0, 1, 0, 1},  // "broken" holds "ok"
+        {"var result=\"-1\";\r\nvar token=\"a1b2\";\r\n", 0, 1, 0, 1},
+        {"var result=\"error\";\r\nvar lock=\"1\";\r\n", 0, 1, 0, 1},
+        {"var result=\"Erro de gravacao\";\r\n", 0, 1, 0, 1},
+        {"var result=\"Auth Failed\";\r\nvar note=\"look\";\r\n", 0, 3, 0, 3},
+        {"var result=\"Failed\";\r\n", 0, 1, 0, 1},
+        {"result=0\r\n", 1, 0, 1, 0},
+        {"result=-2", 0, 1, 0, 1},
+        {"  var result = \"OK\" ;\r\n", 1, 0, 1, 0},
+        {"var result='ok, rebooting';", 1, 0, 1, 0},
+        {"var sys_ver=\"48.1.2.3\";\r\nvar result=\"ok\";\r\n", 1, 0, 1, 0},
+        {"var result=\"ok\";\r\nvar result=\"failed\";\r\n", 0, 1, 0, 1},  // the last one
+        {"var result=\"busy\";\r\nvar lock=\"0\";", 0, 1, 0, 1},           // no confirmation
+        {"var result=\"token\";", 0, 1, 0, 1},
+        // No readable value: the word rules as they stand.
+        {"var result=\"\";\r\nvar state=\"ok\";\r\n", 1, 0, 1, 0},
+        {"var response=\"-1\";\r\n", 0, 1, 0, 1},
+        {"result:ok", 1, 0, 1, 0},
+        {"upgrade done", 0, 1, 0, 1},
+        {"", 0, 1, 0, 1},
+    };
+    for (const ReplyVerdictCase& c : cases) {
+        int code = -99;
+        EXPECT_EQ(CommandReplyVerdict(c.body, 0, code), c.command) << c.body;
+        EXPECT_EQ(code, c.commandCode) << c.body;
+        code = -99;
+        EXPECT_EQ(UploadReplyVerdict(c.body, code), c.upload) << c.body;
+        EXPECT_EQ(code, c.uploadCode) << c.body;
+    }
+    int code = 0;
+    EXPECT_EQ(CommandReplyVerdict("", 7, code), 0);
+    EXPECT_EQ(code, 7) << "nothing received: the transport's code";
 }

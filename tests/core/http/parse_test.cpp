@@ -1,13 +1,13 @@
-// The transport's parsers over plain bytes: URL split, header reading, header removal
-// and the text reply reading state.
+// The transport's parsers over plain bytes: URL split and the reply framing.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "http/http_parse.h"
+#include "http/http_reply.h"
 
 using namespace zv::http;
 
@@ -59,135 +59,118 @@ TEST(ParseUrl, Table) {
     }
 }
 
-struct HeadCase {
-    std::string text;
-    int headLen;
-    int contentLen;
+struct ReplyCase {
+    const char* name;
+    std::string bytes;
+    bool close;  // the peer closes after the bytes
+    ReplyReader::State state;
+    std::string body;
+    int64_t contentLength;
 };
 
-TEST(ParseHttpHead, Table) {
-    const std::vector<HeadCase> cases = {
-        {"HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\nbody", 39, 30},
-        // Both spellings: the lower-case l wins whatever the order.
-        {"HTTP/1.1 200 OK\r\nContent-Length: 30\r\nContent-length: 12\r\n\r\n", 59, 12},
-        {"HTTP/1.1 200 OK\r\nContent-length: 12\r\nContent-Length: 30\r\n\r\n", 59, 12},
-        {"HTTP/1.1 200 OK\r\ncontent-length: 12\r\n\r\n", 39, 0},  // not recognised
-        {"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 12\r\n\r\n", 39, 0},
-        {"HTTP/1.1 200 OK\r\nContent-Length: \t 42 \t\r\n\r\n", 43, 42},
-        {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", 39, -5},
-        {"HTTP/1.1 200 OK\r\nContent-Length: +7\r\n\r\n", 39, 7},
-        {"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n", 40, 0},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n", 42, 12},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999\r\n\r\n", 51, INT_MAX},
-        {"Content-Length: 9", 0, 9},                             // value to the end, no header end
-        {"HTTP/1.1 200 OK\nContent-Length: 5\n\nabcde", 35, 5},  // bare line feeds
-        {"\r\n\r\nContent-Length: 5", 0, 5},  // header end at position 0 does not count
-        {"\n\nx", 0, 0},
-        {"", 0, 0},
+// Feeds bytes in pieces of n, as the network may cut them; closes when asked.
+static ReplyReader::State FeedInPieces(ReplyReader& r, const std::string& bytes, size_t n,
+                                       bool close, std::string& body) {
+    for (size_t at = 0; at < bytes.size() && !r.Ended(); at += n)
+        r.Feed(bytes.data() + at, std::min(n, bytes.size() - at), body);
+    return close ? r.Close() : r.Current();
+}
+
+TEST(ReplyReader, SameOutcomeHoweverTheBytesAreCut) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::vector<ReplyCase> cases = {
+        {"Content-Length", ok + "Content-Length: 10\r\n\r\n0123456789", false, ReplyReader::kDone,
+         "0123456789", 10},
+        {"name in lower case", ok + "content-length: 4\r\n\r\nabcd", false, ReplyReader::kDone,
+         "abcd", 4},
+        {"name in capitals, value padded", ok + "CONTENT-LENGTH:\t 4 \r\n\r\nabcd", false,
+         ReplyReader::kDone, "abcd", 4},
+        {"bytes after the announced length are ignored", ok + "Content-Length: 4\r\n\r\nabcdef",
+         false, ReplyReader::kDone, "abcd", 4},
+        {"chunked, with extension and trailer",
+         ok + "Transfer-Encoding: chunked\r\n\r\n4;x=y\r\nWiki\r\n9\r\npedia in \r\n"
+              "0\r\nX-Trailer: 1\r\n\r\n",
+         false, ReplyReader::kDone, "Wikipedia in ", -1},
+        {"chunked wins over a length",
+         ok + "Content-Length: 99\r\ntransfer-encoding: gzip, Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         false, ReplyReader::kDone, "abc", -1},
+        {"bare line feeds", "HTTP/1.0 200 OK\nContent-Length: 3\n\nabc", false, ReplyReader::kDone,
+         "abc", 3},
+        {"empty body", ok + "Content-Length: 0\r\n\r\n", false, ReplyReader::kDone, "", 0},
+        {"interim reply first",
+         "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nhi", false,
+         ReplyReader::kDone, "hi", 2},
+        {"no body for 204", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", false,
+         ReplyReader::kDone, "", 0},
+        {"unsized body ends with the close", ok + "Server: x\r\n\r\nvar result=\"ok\";", true,
+         ReplyReader::kDone, "var result=\"ok\";", -1},
+        {"unsized body still open", ok + "\r\nabc", false, ReplyReader::kBody, "abc", -1},
+        {"header not complete yet", ok + "Content-Len", false, ReplyReader::kHead, "", -1},
+        {"closed inside the header", ok + "Content-Length: 3\r\n", true, ReplyReader::kNoHead, "",
+         -1},
+        {"closed before any byte", "", true, ReplyReader::kNoHead, "", -1},
+        {"no status line", "var result=\"ok\";\r\n\r\n", false, ReplyReader::kBadHead, "", -1},
+        {"length not a number", ok + "Content-Length: 12abc\r\n\r\n", false, ReplyReader::kBadHead,
+         "", -1},
+        {"negative length", ok + "Content-Length: -5\r\n\r\n", false, ReplyReader::kBadHead, "",
+         -1},
+        {"two different lengths", ok + "Content-Length: 3\r\nContent-length: 4\r\n\r\nabcd", false,
+         ReplyReader::kBadHead, "", -1},
+        {"closed before the announced length", ok + "Content-Length: 10\r\n\r\nabcd", true,
+         ReplyReader::kTruncated, "abcd", 10},
+        {"closed before the last chunk", ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n",
+         true, ReplyReader::kTruncated, "abc", -1},
+        {"chunk size not hex", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nabc", false,
+         ReplyReader::kBadBody, "", -1},
+        {"chunk data longer than its size",
+         ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", false,
+         ReplyReader::kBadBody, "ab", -1},
+        {"announced length over the bound", ok + "Content-Length: 99999999999999999999999\r\n\r\n",
+         false, ReplyReader::kTooLong, "", static_cast<int64_t>(kBodyMax) + 1},
+        {"chunk size over the bound",
+         ok + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n", false,
+         ReplyReader::kTooLong, "", -1},
+        {"header longer than the text buffer", ok + "X: " + std::string(kHeadMax, 'h'), false,
+         ReplyReader::kBadHead, "", -1},
     };
-    for (const HeadCase& c : cases) {
-        int head = 0, len = 0;
-        ParseHttpHead(c.text, head, len);
-        EXPECT_EQ(head, c.headLen) << c.text;
-        EXPECT_EQ(len, c.contentLen) << c.text;
+    for (const ReplyCase& c : cases) {
+        for (size_t piece :
+             {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{100000}}) {
+            ReplyReader r;
+            std::string body;
+            EXPECT_EQ(FeedInPieces(r, c.bytes, piece, c.close, body), c.state)
+                << c.name << ", pieces of " << piece;
+            EXPECT_EQ(body, c.body) << c.name << ", pieces of " << piece;
+            if (c.state == ReplyReader::kDone || c.state == ReplyReader::kTruncated ||
+                c.state == ReplyReader::kTooLong) {
+                EXPECT_EQ(r.ContentLength(), c.contentLength) << c.name;
+            }
+        }
     }
 }
 
-TEST(RemoveHttpHeader, Table) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"HTTP/1.1 200 OK\r\nA: b\r\n\r\nvar x=1;", "var x=1;"},
-        {"HTTP/1.1 200 OK\n\nbody\r\n\r\nmore", "more"},  // the CR LF pair wins
-        {"HTTP/1.1 200 OK\n\nbody", "body"},
-        {"\r\n\r\nbody", "\r\n\r\nbody"},  // at position 0: kept whole
-        {"no header end", "no header end"},
-    };
-    for (const auto& [in, out] : cases) {
-        std::string s = in;
-        RemoveHttpHeader(s);
-        EXPECT_EQ(s, out) << in;
+TEST(ReplyReader, KeepsTheFinalHeaderAndCountsTheBody) {
+    ReplyReader r;
+    std::string body;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+    r.Feed(("HTTP/1.1 100 Continue\r\n\r\n" + head + "12345").data(), 27 + head.size() + 5, body);
+    EXPECT_EQ(r.Current(), ReplyReader::kDone);
+    EXPECT_EQ(r.Head(), head);
+    EXPECT_EQ(r.Status(), 200);
+    EXPECT_EQ(r.BodyBytes(), 5u);
+}
+
+TEST(ReplyReader, UnsizedBodyOverTheBoundIsRefused) {
+    ReplyReader r;
+    std::string body;
+    const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+    r.Feed(head.data(), head.size(), body);
+    std::string block(64 * 1024, 'x');
+    for (size_t total = 0; total <= kBodyMax && !r.Ended(); total += block.size()) {
+        body.clear();
+        r.Feed(block.data(), block.size(), body);
     }
-}
-
-// Feeds chunks into a reader as the receive loop does; returns the last step.
-static TextReplyReader::Step FeedChunks(TextReplyReader& r, const std::vector<std::string>& chunks,
-                                        std::string& reply, int& len) {
-    TextReplyReader::Step step = TextReplyReader::kMore;
-    for (const std::string& c : chunks) {
-        size_t n = std::min(c.size(), r.Capacity());
-        std::memcpy(r.Next(), c.data(), n);
-        step = r.Feed(n, reply, len);
-        if (step != TextReplyReader::kMore) break;
-    }
-    return step;
-}
-
-TEST(TextReplyReader, CompletesInOneAndInTwoChunks) {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
-    for (const auto& chunks : std::vector<std::vector<std::string>>{
-             {head + "0123456789"}, {head + "0123", "456789"}, {head, "0123456789"}}) {
-        std::vector<char> buf(kRecvBufSize, 'Z');
-        TextReplyReader r(buf.data());
-        std::string reply;
-        int len = 0;
-        EXPECT_EQ(FeedChunks(r, chunks, reply, len), TextReplyReader::kComplete);
-        EXPECT_EQ(reply, head + "0123456789");
-        EXPECT_EQ(len, 10);
-        EXPECT_EQ(buf.back(), 0);
-    }
-}
-
-TEST(TextReplyReader, ExtraBytesAreCutAtTheAnnouncedLength) {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n";
-    std::vector<char> buf(kRecvBufSize);
-    TextReplyReader r(buf.data());
-    std::string reply;
-    int len = 0;
-    // More than announced in the very chunk: the count overshoots and never matches.
-    EXPECT_EQ(FeedChunks(r, {head + "abcdef"}, reply, len), TextReplyReader::kMore);
-    EXPECT_EQ(reply, head + "abcdef");
-}
-
-TEST(TextReplyReader, BadHeaderKeepsTheFirstChunk) {
-    for (const std::string& first : {std::string("HTTP/1.1 200 OK\r\n\r\nbody"),
-                                     std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"),
-                                     std::string("Content-Length: 5 and no header end")}) {
-        std::vector<char> buf(kRecvBufSize);
-        TextReplyReader r(buf.data());
-        std::string reply;
-        int len = -7;
-        EXPECT_EQ(FeedChunks(r, {first}, reply, len), TextReplyReader::kBadHeader);
-        EXPECT_EQ(reply, first);
-        EXPECT_EQ(len, -7);  // the Content-Length is taken only from a usable header
-    }
-}
-
-TEST(TextReplyReader, ReplyLongerThanTheBufferStopsFullWithTheFirstChunk) {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\n";
-    std::string first = head + std::string(4000, 'a');
-    std::vector<char> buf(kRecvBufSize + 16, 'Z');
-    TextReplyReader r(buf.data());
-    std::string reply;
-    int len = 0;
-    std::vector<std::string> chunks = {first, std::string(4000, 'b'), std::string(8000, 'c')};
-    EXPECT_EQ(FeedChunks(r, chunks, reply, len), TextReplyReader::kFull);
-    EXPECT_EQ(reply, first);
-    EXPECT_EQ(len, 20000);
-    EXPECT_EQ(buf[kRecvBufSize - 1], 0);  // the last byte stays 0
-    EXPECT_EQ(buf[kRecvBufSize], 'Z');    // nothing past the buffer
-    EXPECT_EQ(r.Capacity(), 0u);
-}
-
-TEST(TextReplyReader, ExactFitEndsAtTheLastByte) {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 10200\r\n\r\n";
-    std::string body(10239 - head.size(), 'q');
-    std::string text =
-        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    std::vector<char> buf(kRecvBufSize);
-    TextReplyReader r(buf.data());
-    std::string reply;
-    int len = 0;
-    EXPECT_EQ(FeedChunks(r, {text + body}, reply, len), TextReplyReader::kComplete);
-    EXPECT_EQ(reply.size(), 10239u);
+    EXPECT_EQ(r.Current(), ReplyReader::kTooLong);
 }
 
 TEST(Boundary, DigitsOfTheLocalTime) {

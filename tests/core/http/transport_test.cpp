@@ -1,11 +1,13 @@
 // CCgiSock and CCgiOper against simulated cameras over real loopback sockets.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <random>
 #include <thread>
 
+#include "base/clock.h"
 #include "camsim_fixture.h"
 #include "http/cgi_oper.h"
 #include "http/cgi_sock.h"
@@ -69,35 +71,28 @@ TEST_F(Transport, TextReplyInSeveralDelayedChunksIsJoined) {
     EXPECT_EQ(s.m_strReply, whole);
 }
 
-struct FaultCase {
-    int fault;
-    int result;
-    int code;
-};
-
-TEST_F(Transport, FaultyTextReplies) {
-    Start({TestCam("127.0.10.4"), [] {
-               SimCamera c = TestCam("127.0.10.5");
-               return c;
-           }()});
+TEST_F(Transport, TextRepliesAreReadAsHttp) {
+    Start({TestCam("127.0.10.4"), TestCam("127.0.10.5")});
     std::string whole = StatusBody(Cam(0));
     auto setFault = [&](int f) {
         m_fleet.With([&](std::vector<SimCamera>& v) { v[1].webFault = f; });
     };
-
-    // No Content-Length: the first chunk less its header, a success.
-    setFault(camsim::kFaultNoLength);
     CCgiSock s;
+
+    // No Content-Length: the body runs until the camera closes, and is whole.
+    setFault(camsim::kFaultNoLength);
     EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 2), 1);
     EXPECT_EQ(s.m_nRetVal, RET_OK);
     EXPECT_EQ(s.m_strReply, whole);
+    EXPECT_EQ(s.m_nContentLen, static_cast<int>(whole.size()));
 
-    // Peer closes mid-body: the first chunk is still taken as the answer.
+    // Peer closes mid-body: half a reply is no answer.
     setFault(camsim::kFaultCloseMidReply);
-    EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 2), 1);
-    EXPECT_EQ(s.m_strReply, whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 2), 0);
+    EXPECT_EQ(s.m_nRetVal, RET_RECV_FAILED);
+    EXPECT_EQ(s.m_strReply, "");
 
-    // Over 10 KiB: only the first chunk's text, still a success.
+    // Over 10 KiB: read to its end, the buffer keeps what fits, still a success.
     setFault(camsim::kFaultLargeBody);
     EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 2), 1);
     EXPECT_GT(s.m_nContentLen, 10240);
@@ -105,14 +100,33 @@ TEST_F(Transport, FaultyTextReplies) {
     EXPECT_LT(s.m_strReply.size(), 10240u);
     EXPECT_EQ(s.m_szRecvBuf[sizeof s.m_szRecvBuf - 1], 0);
 
-    // At most 164 bytes never pass the reply wait: code 8 after the time-out.
+    // Closed inside the header: no status line and header, code 8, and at once.
     setFault(camsim::kFaultShortReply);
     auto t0 = Clock::now();
-    EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 1), 0);
+    EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 3), 0);
     EXPECT_EQ(s.m_nRetVal, RET_REPLY_TIMEOUT);
-    EXPECT_GE(MsSince(t0), 950);
-    EXPECT_LT(MsSince(t0), 3000);
+    EXPECT_LT(MsSince(t0), 2000);
     EXPECT_EQ(s.m_strReply, "");
+
+    // A reset ends the request at once with its code.
+    setFault(camsim::kFaultReset);
+    t0 = Clock::now();
+    EXPECT_EQ(s.SendCgiCmd(Url(Cam(1), "get_status.cgi"), 3), 0);
+    EXPECT_EQ(s.m_nRetVal, RET_RECV_FAILED);
+    EXPECT_LT(MsSince(t0), 2000);
+}
+
+TEST_F(Transport, DripFeedingServerIsCutAtTwiceTheTimeout) {
+    SimCamera drip = TestCam("127.0.10.20");
+    drip.webFault = camsim::kFaultDrip;
+    drip.faultDelayMs = 100;  // never silent for a whole second
+    Start({drip});
+    CCgiSock s;
+    auto t0 = Clock::now();
+    EXPECT_EQ(s.SendCgiCmd(Url(drip, "get_status.cgi"), 1), 0);
+    EXPECT_EQ(s.m_nRetVal, RET_REPLY_TIMEOUT);
+    EXPECT_GE(MsSince(t0), 1900);
+    EXPECT_LT(MsSince(t0), 4000);
 }
 
 TEST_F(Transport, RefusedConnectionWaitsOutTheTimeout) {
@@ -332,6 +346,71 @@ TEST_F(Transport, UploadFailures) {
     EXPECT_EQ(code, RET_REPLY_TIMEOUT);
 }
 
+// Neither a folder nor a FIFO is a firmware image: refused before any connection, and a
+// FIFO without a writer must not block the open.
+TEST_F(Transport, FolderOrFifoAsFirmwareFileFailsFastWithoutConnecting) {
+    BareListener sink("127.0.10.21", 80);
+    ASSERT_TRUE(sink.Ok());
+    std::string fifo = ::testing::TempDir() + "fw.fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string empty = WriteFile("empty0.bin", 0);
+    struct Case {
+        std::string path;
+        int code;
+    } cases[] = {{::testing::TempDir(), RET_FILE_OPEN_FAILED},
+                 {fifo, RET_FILE_OPEN_FAILED},
+                 {"/dev/zero", RET_FILE_OPEN_FAILED},
+                 {empty, RET_FILE_READ_FAILED}};
+    for (const Case& c : cases) {
+        CCgiSock s;
+        auto t0 = Clock::now();
+        EXPECT_EQ(s.SendCgiCmd_UpgradeFile("http://127.0.10.21/upgrade_firmware.cgi", 5,
+                                           std::wstring(c.path.begin(), c.path.end()), L""),
+                  0)
+            << c.path;
+        EXPECT_EQ(s.m_nRetVal, c.code) << c.path;
+        EXPECT_LT(MsSince(t0), 1000) << c.path;
+    }
+    EXPECT_FALSE(sink.HasPending()) << "no connection was made";
+    ::unlink(fifo.c_str());
+}
+
+// A camera that reads the body slower than the reply time-out allows for the whole of
+// it: the wait for its reply starts only once it has taken the last byte.
+TEST_F(Transport, SlowReadingCameraTakesTheUploadAndAnswers) {
+    zv::SetTimeScale(10);  // the camera's reading pace and our time-outs alike
+    SimCamera slow = TestCam("127.0.10.22");
+    slow.readBytesPerSec = 300 * 1024;
+    Start({slow});
+    std::string file = WriteFile("slow.bin", 3 << 20);
+    CCgiOper op;
+    int code = -1, len = 0;
+    int r = op.UpgradeFile(Url(slow, "upgrade_firmware.cgi"), 5,
+                           std::wstring(file.begin(), file.end()), L"", code, len);
+    zv::SetTimeScale(1);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(code, RET_OK);
+    EXPECT_EQ(Cam(0).uploadSize, 3u << 20);
+    EXPECT_EQ(Cam(0).uploadMd5, FileMd5(file));
+}
+
+// The camera refuses the image in words that contain "ok" ("broken"): a failure.
+TEST_F(Transport, UploadAnsweredWithAFailureTextFails) {
+    SimCamera cam = TestCam("127.0.10.23");
+    cam.refusalText = "var result=\"failed: image broken\";\r\n";
+    Start({cam});
+    std::string file = WriteFile("broken.bin", 4000);
+    CCgiOper op;
+    int code = -1, len = 0;
+    EXPECT_EQ(op.UpgradeFile(Url(cam, "upgrade_firmware.cgi"), 5,
+                             std::wstring(file.begin(), file.end()), L"", code, len),
+              0);
+    EXPECT_EQ(code, RET_FAILED);
+    EXPECT_EQ(op.m_CgiSock.m_strReply, cam.refusalText);
+    EXPECT_EQ(Cam(0).restarts, 0);
+}
+
 TEST_F(Transport, QueriesAndCommands) {
     Start({TestCam("127.0.10.14")});
     CCgiOper op;
@@ -464,26 +543,27 @@ TEST_F(Download, BodyInSeveralChunksReachesTheBufferWithoutHeader) {
     EXPECT_TRUE(s.m_strReply.starts_with("HTTP/1.1 200 OK"));  // the first chunk as text
 }
 
-TEST_F(Download, FaultyReplies) {
+TEST_F(Download, RepliesFramedAnyWayReachTheBufferWhole) {
     CCgiSock s;
     char buf[512];
-    // No Content-Length: the data is copied, but the download fails once the peer closes.
-    m_cat.SetFault(camsim::kFaultNoLength);
-    std::memset(buf, 0, sizeof buf);
-    EXPECT_EQ(s.SendCgiCmd_DownloadFile(m_url, 2, buf, sizeof buf), 0);
-    EXPECT_EQ(s.m_nRetVal, RET_RECV_FAILED);
-    EXPECT_TRUE(std::string(buf).starts_with("{name:")) << buf;
-    // 49 bytes or fewer never pass the reply wait.
-    m_cat.SetFault(camsim::kFaultShortReply, 3, 100, 49);
-    auto t0 = Clock::now();
-    EXPECT_EQ(s.SendCgiCmd_DownloadFile(m_url, 1, buf, sizeof buf), 0);
-    EXPECT_EQ(s.m_nRetVal, RET_REPLY_TIMEOUT);
-    EXPECT_GE(MsSince(t0), 950);
-    EXPECT_LT(MsSince(t0), 3000);
-    // 50 bytes do (then the peer closes before the body: 13).
-    m_cat.SetFault(camsim::kFaultShortReply, 3, 100, 50);
-    EXPECT_EQ(s.SendCgiCmd_DownloadFile(m_url, 1, buf, sizeof buf), 0);
-    EXPECT_EQ(s.m_nRetVal, RET_RECV_FAILED);
+    for (int fault : {camsim::kFaultNoLength, camsim::kFaultChunkedBody, camsim::kFaultLowerCase,
+                      camsim::kFaultSplitHead}) {
+        m_cat.SetFault(fault, 3, 100);
+        std::memset(buf, 'Z', sizeof buf);
+        EXPECT_EQ(s.SendCgiCmd_DownloadFile(m_url, 2, buf, sizeof buf), 1) << fault;
+        EXPECT_EQ(s.m_nRetVal, RET_OK) << fault;
+        EXPECT_TRUE(std::string(buf).starts_with("{name:\"48.1.2.4\",")) << fault << buf;
+        EXPECT_TRUE(std::string(buf).ends_with(":4194304}")) << fault << buf;
+        EXPECT_EQ(s.m_nContentLen, static_cast<int>(strlen(buf))) << fault;
+    }
+    // Closed inside the header (49 or 50 bytes alike): code 8 at once.
+    for (int cut : {49, 50}) {
+        m_cat.SetFault(camsim::kFaultShortReply, 3, 100, cut);
+        auto t0 = Clock::now();
+        EXPECT_EQ(s.SendCgiCmd_DownloadFile(m_url, 3, buf, sizeof buf), 0);
+        EXPECT_EQ(s.m_nRetVal, RET_REPLY_TIMEOUT);
+        EXPECT_LT(MsSince(t0), 2000);
+    }
 }
 
 TEST_F(Download, LongerBodyIsCutAtTheBufferAndFails) {
@@ -560,6 +640,24 @@ TEST_F(Transport, CameraRefusesMalformedMultipartBodies) {
     }
     EXPECT_EQ(Cam(0).uploadSize, 7u);
     EXPECT_EQ(Cam(0).uploadName, "f");
+
+    // Lengths no number can hold, and garbage: refused, and the server lives on.
+    for (const std::string& len : {std::string("99999999999999999999999"), std::string("-1"),
+                                   std::string("12abc"), std::string("")}) {
+        std::string bytes =
+            "POST /upgrade_htmls.cgi?user=admin&pwd=123456 HTTP/1.0\r\nContent-Type: "
+            "multipart/form-data; boundary=BB\r\nContent-Length: " +
+            len + "\r\n\r\n" + good;
+        EXPECT_NE(RawExchange("127.0.10.19", 80, bytes).find("var result=\"error\";"),
+                  std::string::npos)
+            << len;
+    }
+    RawExchange("127.0.10.19", 80, "\r\n\r\n");
+    RawExchange("127.0.10.19", 80, "GET\r\n\r\n");
+    EXPECT_NE(
+        RawExchange("127.0.10.19", 80, "GET /get_status.cgi?user=admin&pwd=123456 HTTP/1.1\r\n\r\n")
+            .find("var sys_ver="),
+        std::string::npos);
 }
 
 TEST(CamsimText, PercentDecodingAndNextVersion) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../http/raw_recorder.h"
 #include "http/result_codes.h"
 #include "trace_capture.h"
+#include "upgrade/url_text.h"
 #include "upgrade_fixture.h"
 
 namespace {
@@ -320,14 +322,32 @@ TEST_F(UpgradeTest, DhcpCameraIsFollowedToItsNewAddress) {
     }
 }
 
-TEST_F(UpgradeTest, SpecialCharactersInCredentialsAreEncodedAndAuthenticate) {
-    Change(1, [](camsim::SimCamera& c) { c.pwd = "a&b=c d%"; });
+// Only what cannot travel raw is encoded; the rest reaches the camera as typed. Pinned
+// on the wire by a server that decodes nothing, then against a camera that splits its
+// query without decoding, as cameras are sent the credentials.
+TEST_F(UpgradeTest, CredentialsTravelAsTypedExceptWhatCannot) {
+    const std::string pwd = "a&b c#d%41=e?f\"g+h\xC3\xA9";
+    const std::string wire = "a%26b%20c%23d%41=e?f\"g+h\xC3\xA9";
+    {
+        RawRecorder rec("127.0.30.9", 80, ReplyWith("var result=\"Auth Failed\";\r\n"));
+        ASSERT_TRUE(rec.Ok());
+        UpgradeTarget t = TargetOf(0, L"ad min", zv::AnsiToWide(pwd));
+        zv::CopyToField(t.szHost, "127.0.30.9");
+        CUpgradeHandle h(kCatalogueIp);
+        EXPECT_EQ(Run(h, t, OnlineTask()).back(), RET_AUTH_FAILED);
+        EXPECT_EQ(rec.Requests(),
+                  std::vector<std::string>{"GET /get_status.cgi?user=ad%20min&pwd=" + wire +
+                                           "&loginuse=ad%20min&loginpas=" + wire +
+                                           " HTTP/1.1\r\nConnection:Close\r\n\r\n"});
+    }
+    Change(1, [&](camsim::SimCamera& c) {
+        c.decodesQuery = false;  // splits at '&' only and decodes nothing
+        c.pwd = "a=b?c\"d+e%f\xC3\xA9";
+    });
     CUpgradeHandle h(kCatalogueIp);
-    Statuses seen = Run(h, TargetOf(1, L"admin", L"a&b=c d%"), OnlineTask());
-    EXPECT_EQ(Url(h.StatusRequest()),
-              "http://127.0.10.2:8081/get_status.cgi?user=admin&pwd=a%26b%3Dc%20d%25"
-              "&loginuse=admin&loginpas=a%26b%3Dc%20d%25");
-    EXPECT_EQ(seen.back(), UPG_STATUS_DONE) << "camsim decodes %XX in query values as cameras do";
+    Statuses seen =
+        Run(h, TargetOf(1, L"admin", zv::AnsiToWide("a=b?c\"d+e%f\xC3\xA9")), OnlineTask());
+    EXPECT_EQ(seen.back(), UPG_STATUS_DONE) << "the camera took the password as typed";
 }
 
 TEST_F(UpgradeTest, CatalogueTextsAreEncodedInTheDownloadOrder) {
@@ -338,31 +358,58 @@ TEST_F(UpgradeTest, CatalogueTextsAreEncodedInTheDownloadOrder) {
     Run(h, TargetOf(0), OnlineTask());
     EXPECT_EQ(Url(h.AutoDownloadRequest()),
               "http://127.0.10.1/auto_download_file.cgi?server=dl.example.invalid&port=80"
-              "&file=/fw/a%20b%26c%3Dd%23e.bin&type=0"
+              "&file=/fw/a%20b%26c=d%23e.bin&type=0"
               "&user=admin&pwd=123456&loginuse=admin&loginpas=123456");
+    EXPECT_EQ(Cam(0).downloadOrders,
+              std::vector<std::string>{"server=dl.example.invalid&port=80&file=/fw/a b&c=d#e.bin"});
 }
 
 TEST_F(UpgradeTest, UrlLongerThanItsFieldIsRefused) {
     // 63-byte account and password, each byte encoded to three: the status query still
     // fits, the download order with long catalogue texts does not and is never sent.
-    std::string pct(63, '%');
+    std::string amp(63, '&');
     Change(0, [&](camsim::SimCamera& c) {
-        c.user = pct;
-        c.pwd = pct;
+        c.user = amp;
+        c.pwd = amp;
     });
     catalogue->SetRawEntry("48.3.16.25", "{\"name\":\"48.3.16.26\",\"download_server\":\"" +
-                                             std::string(60, '%') + "\",\"download_file\":\"" +
-                                             std::string(60, '%') + "\"}");
+                                             std::string(60, '#') + "\",\"download_file\":\"" +
+                                             std::string(60, '#') + "\"}");
     CUpgradeHandle h(kCatalogueIp);
     Statuses seen =
-        Run(h, TargetOf(0, std::wstring(63, L'%'), std::wstring(63, L'%')), OnlineTask());
+        Run(h, TargetOf(0, std::wstring(63, L'&'), std::wstring(63, L'&')), OnlineTask());
     ASSERT_EQ(seen.back(), UPG_STATUS_SYS_FAILED);
     EXPECT_EQ(h.StatusRequest().nResult, 0) << "the status query fitted and authenticated";
     EXPECT_EQ(h.AutoDownloadRequest().nResult, RET_BAD_URL);
     EXPECT_EQ(Url(h.AutoDownloadRequest()), "");
     EXPECT_TRUE(Cam(0).downloadOrders.empty());
-    EXPECT_EQ(zv::FieldText(h.StatusRequest().szAccount), std::string(31, '%'))
+    EXPECT_EQ(zv::FieldText(h.StatusRequest().szAccount), std::string(31, '&'))
         << "the slot keeps a record cut to its field";
+}
+
+// A version that is no plain version text never reaches the catalogue path: refused
+// like a URL that cannot be built, without a request.
+TEST_F(UpgradeTest, VersionThatIsNoPlainVersionTextIsRefusedWithoutARequest) {
+    const char* versions[] = {"1.2 3 4 5 6 7 8 9 10 11 12 13 1",
+                              "../../etc/passwd",
+                              "48.3/16",
+                              "48.3.16.25?x=1",
+                              "48.3.16.25#",
+                              ""};
+    for (const char* v : versions) {
+        CUpgradeHandle h(kCatalogueIp);
+        EXPECT_EQ(Run(h, TargetOf(0), OnlineTask(v)), (Statuses{-1, 10, 29, 30})) << v;
+        EXPECT_EQ(h.CatalogueRequest().nResult, RET_BAD_URL) << v;
+        EXPECT_EQ(Url(h.CatalogueRequest()), "") << v;
+    }
+    EXPECT_EQ(catalogue->Requests(), 0);
+    // A camera version that does not fit the key whole is not cut into another one.
+    UpgradeTask t{};
+    upg::FillVersionKey(t, std::string(32, '4'));
+    EXPECT_EQ(zv::FieldText(t.szVersionKey), "");
+    upg::FillVersionKey(t, std::string(31, '4'));
+    EXPECT_EQ(zv::FieldText(t.szVersionKey), std::string(31, '4'));
+    EXPECT_EQ(upg::CataloguePath("48.3.16.25_beta-2"), "firmware/48.3.16.25_beta-2/cn");
 }
 
 TEST(UpgradeTarget, FillFromEntryAndRefuseCredentialsThatDoNotFit) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(PercentEncode, OnlyBytesThatChangeTheRequestAreEncoded) {
+TEST(PercentEncode, OnlyWhatCannotTravelRawIsEncoded) {
     struct Case {
         std::string in, out;
     } cases[] = {
@@ -14,10 +14,10 @@ TEST(PercentEncode, OnlyBytesThatChangeTheRequestAreEncoded) {
         {"admin", "admin"},
         {"a-b_c.d~e/f:g@h!*'();,$[]{}|\\^`<>", "a-b_c.d~e/f:g@h!*'();,$[]{}|\\^`<>"},
         {"p&w", "p%26w"},
-        {"a=b?c#d%e+f\"g", "a%3Db%3Fc%23d%25e%2Bf%22g"},
+        {"a=b?c#d%e+f\"g", "a=b?c%23d%e+f\"g"},
         {"two words", "two%20words"},
         {std::string("\x01\t\r\n\x1F\x7F", 6), "%01%09%0D%0A%1F%7F"},
-        {"\x80\xC3\xA9\xFF", "%80%C3%A9%FF"},
+        {"\x80\xC3\xA9\xFF", "\x80\xC3\xA9\xFF"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(upg::PercentEncode(c.in), c.out) << c.in;
@@ -31,7 +31,7 @@ TEST(CameraUrl, PortEightyHasNoPortAndQueryJoinsByItsMark) {
     EXPECT_EQ(upg::CredentialQuery("A", "P", true), "&user=A&pwd=P&loginuse=A&loginpas=P");
     EXPECT_EQ(upg::CredentialQuery("", "", false), "?user=&pwd=&loginuse=&loginpas=");
     EXPECT_EQ(upg::CredentialQuery("ad min", "a&b=c", false),
-              "?user=ad%20min&pwd=a%26b%3Dc&loginuse=ad%20min&loginpas=a%26b%3Dc");
+              "?user=ad%20min&pwd=a%26b=c&loginuse=ad%20min&loginpas=a%26b=c");
 }
 
 TEST(CatalogueHost, BuildConstantIsUnderTheReservedDomainAndFitsAUrlHost) {

@@ -19,6 +19,12 @@ enum WebFault {
     kFaultRefuse,         // no listener: connections refused
     kFaultSilent,         // request read, then no answer at all
     kFaultCloseMidReply,  // header and half of the body, then the connection closes
+    kFaultSplitHead,      // the header in three pieces (status line, half, rest), paused
+    kFaultLowerCase,      // every header name in lower case
+    kFaultChunkedBody,    // Transfer-Encoding: chunked, `chunks` chunks, paused
+    kFaultDrip,           // the whole reply one byte at a time, delayMs apart
+    kFaultEndless,        // a header without length, then body bytes until the peer goes
+    kFaultReset,          // the request is taken, then the connection is reset
 };
 
 struct FaultSpec {
@@ -36,14 +42,21 @@ struct HttpRequest {
     std::string pending;                         // body bytes that arrived with the head
 };
 
+// Parses a request head (request line and header lines, without the empty line).
+// False when the request line has no method and target.
+bool ParseRequestHead(std::string_view head, HttpRequest& req);
 // Reads the request head (up to 16 KiB). False when the peer closed or sent garbage.
 bool ReadRequestHead(int fd, HttpRequest& req);
-// Hands exactly n body bytes to sink in pieces; false when the peer ended early.
+// A Content-Length value: digits only, at most 18 of them. False for anything else.
+bool ParseContentLength(std::string_view text, uint64_t& value);
+// Hands exactly n body bytes to sink in pieces; false when the peer ended early. With
+// bytesPerSecond > 0 it reads no faster than that (program time), as a slow camera does.
 bool ReadBody(int fd, HttpRequest& req, uint64_t n,
-              const std::function<void(const char*, size_t)>& sink);
-// "a=1&b=2" into a map. %XX is decoded as a camera's web server does; a "%" that does
-// not start two hex digits stays as it is, so that unencoded texts still arrive whole.
-std::map<std::string, std::string> ParseQuery(std::string_view query);
+              const std::function<void(const char*, size_t)>& sink, int bytesPerSecond = 0);
+// "a=1&b=2" into a map. With decode, %XX is decoded as many cameras' web servers do (a
+// "%" that does not start two hex digits stays as it is); without, the texts are taken
+// exactly as sent, as the cameras that split their query without decoding do.
+std::map<std::string, std::string> ParseQuery(std::string_view query, bool decode = true);
 std::string PercentDecode(std::string_view text);
 
 // Writes a complete reply; status 200 or 404. Waits (in steps, ending on stop) where the
@@ -56,5 +69,8 @@ bool SleepUnlessStopping(int ms, const std::function<bool()>& stopping);
 
 // True when the peer has bytes beyond what was read (waits briefly for them).
 bool HasExtraBytes(int fd);
+
+// Ends the connection with a reset instead of an orderly close.
+void ResetConnection(int fd);
 
 }  // namespace camsim

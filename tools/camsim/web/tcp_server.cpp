@@ -139,13 +139,22 @@ void TcpServer::AcceptLoop() {
             conn->fd = cfd;
             int id = ids[i];
             std::lock_guard<std::mutex> lk(m_mu);
-            conn->thread = std::thread([this, conn, id] {
-                m_handler(id, conn->fd);
-                Linger(conn->fd);
-                std::lock_guard<std::mutex> lk2(m_mu);
-                close(conn->fd);
-                conn->done = true;
-            });
+            try {
+                conn->thread = std::thread([this, conn, id] {
+                    // Whatever one request does wrong ends that connection, never the server.
+                    try {
+                        m_handler(id, conn->fd);
+                    } catch (...) {
+                    }
+                    Linger(conn->fd);
+                    std::lock_guard<std::mutex> lk2(m_mu);
+                    close(conn->fd);
+                    conn->done = true;
+                });
+            } catch (...) {
+                close(cfd);  // no thread to serve it: refuse this one, keep accepting
+                continue;
+            }
             m_conns.push_back(conn);
         }
         Reap(false);

@@ -32,6 +32,7 @@ std::string NextVersion(const std::string& v) {
     if (end == 0) return v + ".1";
     size_t start = end;
     while (start > 0 && std::isdigit(static_cast<unsigned char>(v[start - 1]))) --start;
+    if (end - start > 18) return v + ".1";  // no number to raise
     unsigned long long n = std::stoull(v.substr(start, end - start)) + 1;
     return v.substr(0, start) + std::to_string(n) + v.substr(end);
 }
@@ -109,17 +110,17 @@ void WebServers::Serve(int index, int fd) {
     auto stopping = [this] { return m_server.Stopping(); };
     HttpRequest req;
     if (!ReadRequestHead(fd, req)) return;
-    auto q = ParseQuery(req.query);
-    std::string cgi = req.path.empty() ? "" : req.path.substr(1);
     SimCamera cam = m_fleet.With([&](std::vector<SimCamera>& cams) { return cams[index]; });
+    auto q = ParseQuery(req.query, cam.decodesQuery);
+    std::string cgi = req.path.empty() ? "" : req.path.substr(1);
     FaultSpec fault = FaultOf(cam);
+    if (!cam.faultCgi.empty() && cam.faultCgi != cgi) fault = FaultSpec{};
     auto upload = cgi == "upgrade_firmware.cgi" || cgi == "upgrade_htmls.cgi";
     if (fault.fault == kFaultSilent) {
         // Takes the request (an upload's whole body too), then neither acts nor answers.
-        if (upload) {
-            uint64_t n = std::strtoull(req.headers["content-length"].c_str(), nullptr, 10);
+        uint64_t n = 0;
+        if (upload && ParseContentLength(req.headers["content-length"], n))
             ReadBody(fd, req, n, [](const char*, size_t) {});
-        }
         WaitPeerClose(fd, stopping);
         return;
     }
@@ -132,7 +133,9 @@ void WebServers::Serve(int index, int fd) {
         HandleUpload(index, fd, req, cgi, Authorised(cam, q, false), fault);
         return;
     } else if (cgi == "auto_download_file.cgi") {
-        if (Authorised(cam, q, false)) {
+        if (Authorised(cam, q, false) && !cam.refusalText.empty()) {
+            body = cam.refusalText;
+        } else if (Authorised(cam, q, false)) {
             std::string order = "server=" + Get(q, "server") + "&port=" + Get(q, "port") +
                                 "&file=" + Get(q, "file");
             m_fleet.With([&](std::vector<SimCamera>& cams) {
@@ -158,10 +161,10 @@ void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::st
     auto stopping = [this] { return m_server.Stopping(); };
     std::string ctype = req.headers["content-type"];
     size_t b = ctype.find("boundary=");
-    std::string lengthText = req.headers["content-length"];
-    bool ok = b != std::string::npos && !lengthText.empty() &&
-              lengthText.find_first_not_of("0123456789") == std::string::npos;
-    uint64_t total = ok ? std::stoull(lengthText) : 0;
+    uint64_t total = 0;
+    // A length that is no number, or an absurd one, is refused; it must never end the
+    // server.
+    bool ok = b != std::string::npos && ParseContentLength(req.headers["content-length"], total);
     std::string boundary = ok ? ctype.substr(b + 9) : "";
     // Part header: the opening delimiter line, header lines, an empty line.
     std::string partHead;
@@ -177,15 +180,19 @@ void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::st
     uint64_t fileLen = ok ? total - consumed - closing.size() : 0;
     Md5 md5;
     std::string tail;
-    ok = ok && ReadBody(fd, req, fileLen, [&](const char* p, size_t n) { md5.Update(p, n); }) &&
+    SimCamera cam = m_fleet.With([&](std::vector<SimCamera>& cams) { return cams[index]; });
+    ok = ok &&
+         ReadBody(
+             fd, req, fileLen, [&](const char* p, size_t n) { md5.Update(p, n); },
+             cam.readBytesPerSec) &&
          ReadBody(fd, req, closing.size(), [&](const char* p, size_t n) { tail.append(p, n); }) &&
          tail == closing && req.pending.empty() && !HasExtraBytes(fd);
     if (!ok) {
         SendReply(fd, 200, kText, kError, fault, stopping);
         return;
     }
-    if (!authOk) {
-        SendReply(fd, 200, kText, kAuthFailed, fault, stopping);
+    if (!authOk || !cam.refusalText.empty()) {
+        SendReply(fd, 200, kText, authOk ? cam.refusalText : kAuthFailed, fault, stopping);
         return;
     }
     std::string name;
