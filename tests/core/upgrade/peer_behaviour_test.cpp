@@ -261,7 +261,9 @@ void ExpectLasted(const std::vector<std::pair<int32_t, uint64_t>>& spans, int32_
     for (const auto& [s, lasted] : spans) {
         if (s != status) continue;
         EXPECT_GE(lasted, ms) << what;
-        EXPECT_LE(lasted, ms * 13 / 10 + 2000) << what;
+        // A span also holds the request that ends it; the clock runs ten times faster
+        // than real time, so a loaded machine stretches it. Far longer is still a fault.
+        EXPECT_LE(lasted, ms * 3 / 2 + 5000) << what;
         return;
     }
     ADD_FAILURE() << what << ": status " << status << " never seen";
