@@ -6,7 +6,10 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
@@ -32,6 +35,9 @@ int main(int argc, char** argv) {
     bool quiet = false;
     bool noWeb = false;
     std::string catalogue;
+    std::string webFault = "none", catFault = "none", refusal;
+    int webDelayMs = 100, readRate = 0;
+    bool rawQuery = false;
     camsim::ResponderFaults faults;
     app.add_option("--count", count, "number of cameras")->check(CLI::Range(1, 60000));
     app.add_option("--base", base, "address of the first camera (then counting up)");
@@ -53,6 +59,31 @@ int main(int argc, char** argv) {
     app.add_flag("--no-web", noWeb, "no camera web servers (discovery only)");
     app.add_option("--catalogue", catalogue,
                    "also serve the firmware catalogue on this address, port 808");
+    const std::map<std::string, int> kFaults = {{"none", camsim::kFaultNone},
+                                                {"short", camsim::kFaultShortReply},
+                                                {"no-length", camsim::kFaultNoLength},
+                                                {"pauses", camsim::kFaultChunked},
+                                                {"large", camsim::kFaultLargeBody},
+                                                {"refuse", camsim::kFaultRefuse},
+                                                {"silent", camsim::kFaultSilent},
+                                                {"close-mid", camsim::kFaultCloseMidReply},
+                                                {"split-head", camsim::kFaultSplitHead},
+                                                {"lower-case", camsim::kFaultLowerCase},
+                                                {"chunked", camsim::kFaultChunkedBody},
+                                                {"drip", camsim::kFaultDrip},
+                                                {"endless", camsim::kFaultEndless},
+                                                {"reset", camsim::kFaultReset}};
+    std::vector<std::string> faultNames;
+    for (const auto& f : kFaults) faultNames.push_back(f.first);
+    app.add_option("--web-fault", webFault, "how every camera web server answers")
+        ->check(CLI::IsMember(faultNames));
+    app.add_option("--catalogue-fault", catFault, "how the catalogue answers")
+        ->check(CLI::IsMember(faultNames));
+    app.add_option("--web-delay-ms", webDelayMs,
+                   "pause between pieces, bytes or blocks of a faulty answer");
+    app.add_option("--read-rate", readRate, "upload bytes a camera reads per second (0: at once)");
+    app.add_option("--refusal", refusal, "answer to every upload and download order, refusing it");
+    app.add_flag("--raw-query", rawQuery, "cameras take query values as sent, decoding nothing");
     CLI11_PARSE(app, argc, argv);
 
     std::vector<camsim::SimCamera> cams = camsim::MakeFleet(count, pwd);
@@ -71,6 +102,11 @@ int main(int argc, char** argv) {
         }
         c.replyDelayMs = delayMs + (count ? static_cast<int>(i * spreadMs / count) : 0);
         c.silent = i + static_cast<size_t>(silent) >= cams.size();
+        c.webFault = kFaults.at(webFault);
+        c.faultDelayMs = webDelayMs;
+        c.readBytesPerSec = readRate;
+        c.refusalText = refusal;
+        c.decodesQuery = !rawQuery;
         if (!quiet)
             std::printf("%-15s %02X:%02X:%02X:%02X:%02X:%02X %-20s %-12s port %u %s  %s\n",
                         c.ip.c_str(), c.mac[0], c.mac[1], c.mac[2], c.mac[3], c.mac[4], c.mac[5],
@@ -91,6 +127,7 @@ int main(int argc, char** argv) {
     camsim::CatalogueServer cat(catalogue);
     if (!catalogue.empty()) {
         cat.AddFleet(fleet);
+        cat.SetFault(kFaults.at(catFault), 3, webDelayMs);
         if (!cat.Start()) {
             std::fprintf(stderr, "camsim: cannot serve the catalogue on %s:808\n",
                          catalogue.c_str());
