@@ -167,9 +167,9 @@ protected:
     // stamp and one of the known texts.
     static std::vector<int> LogStatuses(const std::string& out) {
         static const std::regex stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: (.*)$");
-        const std::pair<int, int> texts[] = {{-1, 188}, {10, 184}, {29, 185}, {31, 186},
-                                             {28, 189}, {3, 124},  {32, 170}, {33, 171},
-                                             {35, 173}, {36, 174}, {38, 176}, {30, 187}};
+        const std::pair<int, int> texts[] = {{-1, 188}, {10, 184}, {29, 185}, {31, 186}, {28, 189},
+                                             {3, 124},  {32, 170}, {33, 171}, {35, 173}, {36, 174},
+                                             {38, 176}, {30, 187}, {34, 172}};
         std::vector<int> seen;
         for (const std::string& l : Lines(out)) {
             std::smatch m;
@@ -318,6 +318,19 @@ TEST_F(UpgradeCliTest, FailuresExitOne) {
     seen = LogStatuses(down.out);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 30);
+
+    // The camera refuses the image in words that hold "ok" ("broken"): a failure.
+    std::string md5;
+    std::string file = MakeFile(5000, md5);
+    fleet.With([](std::vector<camsim::SimCamera>& cams) {
+        cams[0].refusalText = "var result=\"failed: image broken\";\r\n";
+    });
+    Result refused = RunCli(Mac(0) + " --web '" + file + "'", "", hosts);
+    EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+    seen = LogStatuses(refused.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 34);
+    EXPECT_EQ(Cam(0).restarts, 0);
 
     Result absent = RunCli("02:00:00:00:00:99 --online --seconds 3", "", hosts);
     EXPECT_EQ(absent.exitCode, 3) << absent.err;
