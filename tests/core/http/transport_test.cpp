@@ -376,6 +376,22 @@ TEST_F(Transport, FolderOrFifoAsFirmwareFileFailsFastWithoutConnecting) {
     ::unlink(fifo.c_str());
 }
 
+// A camera that stops taking bytes: the send fails once nothing was taken for a whole
+// time-out, not before and not never.
+TEST_F(Transport, UploadToAPeerThatTakesNothingFailsAfterOneSilentTimeout) {
+    BareListener sink("127.0.10.24", 80);  // never reads
+    ASSERT_TRUE(sink.Ok());
+    std::string file = WriteFile("stall.bin", 16 << 20);
+    CCgiSock s;
+    auto t0 = Clock::now();
+    EXPECT_EQ(s.SendCgiCmd_UpgradeFile("http://127.0.10.24/upgrade_firmware.cgi", 1,
+                                       std::wstring(file.begin(), file.end()), L""),
+              0);
+    EXPECT_EQ(s.m_nRetVal, RET_SEND_FAILED);
+    EXPECT_GE(MsSince(t0), 950);
+    EXPECT_LT(MsSince(t0), 4000);
+}
+
 // A camera that reads the body slower than the reply time-out allows for the whole of
 // it: the wait for its reply starts only once it has taken the last byte.
 TEST_F(Transport, SlowReadingCameraTakesTheUploadAndAnswers) {
