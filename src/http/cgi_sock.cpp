@@ -199,6 +199,9 @@ void CCgiSock::Abort() {
 CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
     zv::socket_t s = Socket();
     const uint64_t silenceMs = static_cast<uint64_t>(m_nTimeout > 0 ? m_nTimeout : 0) * 1000;
+    // A full send buffer turns writable only once much of it has drained; the peer taking
+    // any of it already counts as progress.
+    long pending = forWrite ? zv::PendingSendBytes(s) : -1;
     while (!m_bStop) {
         uint64_t now = zv::TickCount64();
         if (now >= m_nDeadline) return kPastDeadline;
@@ -212,6 +215,10 @@ CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
             return kWaitError;
         }
         if (r > 0) return kReady;
+        if (long now2 = forWrite ? zv::PendingSendBytes(s) : -1; now2 >= 0 && now2 < pending) {
+            pending = now2;
+            sinceMs = zv::TickCount64();
+        }
     }
     return kStopped;
 }

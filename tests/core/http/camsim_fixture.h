@@ -12,8 +12,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fleet.h"
+#include "http/cgi_sock.h"
 #include "web/catalogue_server.h"
 #include "web/md5.h"
 #include "web/web_servers.h"
@@ -91,4 +93,20 @@ inline std::string WriteFile(const std::string& name, size_t size) {
         done += n;
     }
     return path;
+}
+
+// Aborts s from another thread after delayMs; returns the milliseconds from the abort
+// until run() returned.
+template <class F>
+long long AbortAfter(CCgiSock& s, int delayMs, F run) {
+    std::chrono::steady_clock::time_point aborted;
+    std::thread owner([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        aborted = std::chrono::steady_clock::now();
+        s.Abort();
+    });
+    run();
+    auto end = std::chrono::steady_clock::now();
+    owner.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(end - aborted).count();
 }
