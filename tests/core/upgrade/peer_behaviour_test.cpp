@@ -299,9 +299,9 @@ TEST_F(PeerTest, JobWaitsLastTheirTimeOnTheScaledClock) {
     ExpectLasted(web, UPG_STATUS_WEB_REBOOTING, 50000, "web UI restart");
     ExpectLasted(gone1, UPG_STATUS_SYS_REBOOTING, 45000 + 90000,
                  "system restart, then 90 s of polling");
-    EXPECT_EQ(back.back().first, UPG_STATUS_DONE);
-    EXPECT_EQ(web.back().first, UPG_STATUS_DONE);
-    EXPECT_EQ(gone1.back().first, RET_CONNECT_TIMEOUT);
+    EXPECT_EQ(jobs[0].h->m_nStatus.load(), RET_CONNECT_TIMEOUT);
+    EXPECT_EQ(jobs[1].h->m_nStatus.load(), UPG_STATUS_DONE);
+    EXPECT_EQ(jobs[2].h->m_nStatus.load(), UPG_STATUS_DONE);
 }
 
 }  // namespace

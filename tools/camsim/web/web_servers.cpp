@@ -152,8 +152,11 @@ void WebServers::Serve(int index, int fd) {
         status = 404;
         body = "<html><body>404 Not Found</body></html>\r\n";
     }
-    SendReply(fd, status, kText, body, fault, stopping);
-    if (restart) Restart(index);
+    auto reply = [&] { SendReply(fd, status, kText, body, fault, stopping); };
+    if (restart)
+        Restart(index, reply);
+    else
+        reply();
 }
 
 void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::string& cgi,
@@ -213,11 +216,10 @@ void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::st
         if (cgi == "upgrade_htmls.cgi" && c.newAppVersion.empty())
             c.newAppVersion = NextVersion(c.appVersion);
     });
-    SendReply(fd, 200, kText, kOk, fault, stopping);
-    Restart(index);
+    Restart(index, [&] { SendReply(fd, 200, kText, kOk, fault, stopping); });
 }
 
-void WebServers::Restart(int index) {
+void WebServers::Restart(int index, const std::function<void()>& reply) {
     int ms = 0;
     bool wasSilent = false;
     m_fleet.With([&](std::vector<SimCamera>& cams) {
@@ -227,7 +229,9 @@ void WebServers::Restart(int index) {
         c.silent = true;  // a restarting camera answers no search either
         ++c.restarts;
     });
+    // Down before the answer leaves: whoever has read it finds the camera gone.
     m_server.Unlisten(index);
+    reply();
     bool go = SleepUnlessStopping(ms, [this] { return m_server.Stopping(); });
     std::string ip;
     uint16_t port = 0;

@@ -32,7 +32,9 @@ public:
 
 private:
     void Serve(int index, int fd);
-    void Restart(int index);
+    // Goes down (no listener, silent to searches), sends the answer, comes back after
+    // restartMs with the new version (and a DHCP camera at its new address).
+    void Restart(int index, const std::function<void()>& reply);
     bool Authorised(const SimCamera& cam, const std::map<std::string, std::string>& q,
                     bool lowAllowed) const;
     std::string StatusBody(const SimCamera& cam) const;
