@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Starts a simulated camera fleet and the Zarvon window together in a private network
-# namespace with only loopback up, so no datagram leaves the machine. Loopback is no
-# adapter of the list, so the window has none to offer there; without a display (or when
-# the window cannot open) the command-line search runs on loopback instead (--bind).
+# Starts Zarvon on the PC side of a simulated Ethernet segment (tests/segment/segment.sh),
+# built inside a private network namespace so no datagram leaves the machine: the PC in a
+# namespace of its own (10.0.0.5/24), the camera fleet in others behind a bridge, inside
+# the PC's subnet and outside it (a box of new cameras at 192.168.1.10), all answering by
+# broadcast, and a firmware catalogue on the gateway 10.0.0.1. With a display the window
+# opens; without one (or when the window cannot open) the command-line search prints the
+# fleet it found.
 #
-#   bash scripts/run-gui.sh [build-dir]      (default build/dev; ZARVON_CAMERAS=12)
+#   bash scripts/run-gui.sh [build-dir]      (default build/dev)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
-count=${ZARVON_CAMERAS:-12}
 camsim=$build/tools/camsim/camsim
 gui=$build/src/gui/zarvon
 cli=$build/src/cli/zarvon-cli
@@ -21,23 +23,22 @@ fi
 mode=cli
 if [[ -x $gui && -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then mode=gui; fi
 
-# The firmware catalogue is served on 127.0.0.80; a private /etc/hosts in the namespace's
-# own mount namespace maps the program's catalogue host name there.
+# The PC's private /etc/hosts maps the program's catalogue host name to the gateway.
 host=$(sed -n 's/^ZARVON_CATALOGUE_HOST:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)
-hosts=$(mktemp)
-trap 'rm -f "$hosts"' EXIT
-{ cat /etc/hosts; echo "127.0.0.80 ${host:-fw.zarvon.invalid}"; } >"$hosts"
+seg=$(mktemp -d)
+trap 'rm -rf "$seg"' EXIT
 
-unshare -n -m env HOSTS="$hosts" CAMSIM="$camsim" GUI="$gui" CLI="$cli" COUNT="$count" MODE="$mode" sh -c '
+unshare -n env SEG="$seg" CATALOGUE_HOST="${host:-fw.zarvon.invalid}" CAMSIM="$camsim" \
+  GUI="$gui" CLI="$cli" MODE="$mode" bash -c '
+  set -e
   ip link set lo up
-  mount --bind "$HOSTS" /etc/hosts
-  "$CAMSIM" --count "$COUNT" --quiet --catalogue 127.0.0.80 &
-  fleet=$!
-  trap "kill $fleet 2>/dev/null" EXIT
-  sleep 0.3
+  trap "tests/segment/segment.sh down \"\$SEG\"" EXIT
+  tests/segment/segment.sh up "$SEG" "$CAMSIM" >/dev/null
+  . "$SEG/segment.env"
+  echo "run-gui: the PC is $SEG_PC_IP on a segment with cameras at $SEG_INSIDE, $SEG_OUTSIDE and three at $SEG_BOX_IP" >&2
   if [ "$MODE" = gui ]; then
-    "$GUI" && exit 0
+    tests/segment/segment.sh exec-pc "$SEG" "$GUI" && exit 0
     echo "run-gui: the window could not run here; searching on the command line instead" >&2
   fi
-  "$CLI" search --bind 127.0.0.1 --seconds 5
+  tests/segment/segment.sh exec-pc "$SEG" "$CLI" search --bind "$SEG_PC_IP" --seconds 5
 '

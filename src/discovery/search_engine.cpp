@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/text_conv.h"
 #include "diag/trace.h"
+#include "discovery/adapter_link.h"
 #include "discovery/datagrams.h"
 
 namespace {
@@ -81,22 +82,21 @@ int COstrel::initsocket() {
     if (ip.size() > 63) ip.resize(63);
     TraceOut("\n inet_addr ip=%s, nRandPort=%d", ip.c_str(), DISCOVERY_PC_PORT);
 
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = inet_addr(ip.c_str());
-    local.sin_port = htons(DISCOVERY_PC_PORT);
+    in_addr addr{};
+    addr.s_addr = inet_addr(ip.c_str());
     // A text that is no address parses as INADDR_NONE, which this system would let a
     // socket bind to (it is the broadcast address): refuse it, so that no adapter
     // address means no socket, as on every platform.
-    bool parsed = local.sin_addr.s_addr != INADDR_NONE;
-    if (!parsed || ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        local.sin_port = 0;
-        if (!parsed || ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            zv::CloseSocket(s);
-            return 0;
-        }
+    AdapterLink link;
+    FindAdapterLink(addr, link);
+    bool parsed = addr.s_addr != INADDR_NONE;
+    if (!parsed || (BindAdapterSocket(s, link, DISCOVERY_PC_PORT) != 0 &&
+                    BindAdapterSocket(s, link, 0) != 0)) {
+        zv::CloseSocket(s);
+        return 0;
     }
 
+    m_link = link;
     m_addrDest = sockaddr_in{};
     m_addrDest.sin_family = AF_INET;
     m_addrDest.sin_addr.s_addr = htonl(INADDR_BROADCAST);
@@ -120,8 +120,7 @@ int COstrel::SendDatagram(const uint8_t* data, size_t len) {
     if (s == zv::kNoSocket) return 0;
     size_t sent = 0;
     while (sent < len) {
-        ssize_t r = ::sendto(s, data + sent, len - sent, MSG_NOSIGNAL,
-                             reinterpret_cast<const sockaddr*>(&m_addrDest), sizeof m_addrDest);
+        int r = SendOnAdapter(s, m_link, data + sent, len - sent, m_addrDest);
         if (r < 0) return 0;
         sent += static_cast<size_t>(r);
     }
@@ -215,16 +214,13 @@ void COstrel::HandleReadable(zv::socket_t s) {
     int pending = 0;
     if (::ioctl(s, FIONREAD, &pending) == 0 && pending != 0) {
         uint8_t buf[DISCOVERY_RECV_BUFFER] = {};
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        // MSG_TRUNC reports a datagram's true length, so one that did not fit the
-        // buffer is seen and dropped as a receive error, not handled cut short.
-        ssize_t n = ::recvfrom(s, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from), &fromLen);
+        bool ours = false;
+        int n = ReceiveOnAdapter(s, m_link, buf, sizeof buf, ours);
         if (n < 0 || static_cast<size_t>(n) > sizeof buf) {
             TraceOut("\n recvfrom nRet=%d", -1);
             return;
         }
+        if (!ours) return;  // arrived on another adapter
         HandleReplyDatagram(buf, static_cast<size_t>(n), m_pfnCallback.load(), m_pUser.load());
         return;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/socket_compat.h"
+#include "discovery/adapter_link.h"
 #include "discovery/camera_types.h"
 
 class COstrel {
@@ -69,6 +70,7 @@ private:
     // Socket set-up, sends and closes exclude each other, so a close from the UI thread's
     // stop sequence can never meet a send of the scheduler on a dying descriptor.
     std::mutex m_sockMu;
+    AdapterLink m_link;                  // the adapter of m_sock; set by initsocket under m_sockMu
     int m_wakeFd = -1;                   // eventfd that ends the listener's wait
     std::atomic<bool> m_bInWait{false};  // listener is using m_fdRead
 };

@@ -1,7 +1,9 @@
-// camsim: a fleet of simulated cameras on loopback addresses, answering the discovery
-// protocol on UDP port 8600 and the camera CGI pages on each camera's own web server,
-// optionally with a firmware catalogue server, until SIGINT/SIGTERM or --seconds.
+// camsim: a fleet of simulated cameras (on loopback addresses, or with --iface on a
+// network interface), answering the discovery protocol on UDP port 8600, by broadcast or
+// unicast, and the camera CGI pages on each camera's own web server, optionally with a
+// firmware catalogue server, until SIGINT/SIGTERM or --seconds.
 #include <arpa/inet.h>
+#include <net/if.h>
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -13,6 +15,7 @@
 
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
+#include "iface_addresses.h"
 #include "web/catalogue_server.h"
 #include "web/web_servers.h"
 
@@ -24,29 +27,45 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Simulated network cameras (discovery side) on loopback addresses"};
-    size_t count = 5;
+    CLI::App app{"Simulated network cameras (discovery, web servers, firmware catalogue)"};
+    size_t count = 5, first = 0;
     std::string base = "127.0.10.1";
     std::string pwd = "123456";
     std::string bind = "0.0.0.0";
+    std::string iface, mask, gateway, dns, mode = "mixed";
     int port = DISCOVERY_CAMERA_PORT;
-    int delayMs = 0, spreadMs = 0, silent = 0;
+    int delayMs = 0, spreadMs = 0, silent = 0, restartMs = -1;
     double seconds = 0;
-    bool quiet = false;
-    bool noWeb = false;
+    bool quiet = false, noWeb = false, unicast = false, sameAddress = false;
     std::string catalogue;
     std::string webFault = "none", catFault = "none", refusal;
     int webDelayMs = 100, readRate = 0;
     bool rawQuery = false;
     camsim::ResponderFaults faults;
     app.add_option("--count", count, "number of cameras")->check(CLI::Range(1, 60000));
+    app.add_option("--first", first,
+                   "number of the first camera (MAC, UID, name): fleets with different "
+                   "numbers never share a MAC");
     app.add_option("--base", base, "address of the first camera (then counting up)");
+    app.add_flag("--same-address", sameAddress,
+                 "every camera at --base, as a box of new cameras at their factory address");
+    app.add_option("--mask", mask, "subnet mask of every camera");
+    app.add_option("--gateway", gateway, "gateway of every camera");
+    app.add_option("--dns", dns, "primary DNS server of every camera");
+    app.add_option("--mode", mode, "network mode: mixed (every 4th DHCP), fixed or dhcp")
+        ->check(CLI::IsMember({"mixed", "fixed", "dhcp"}));
+    app.add_option("--iface", iface,
+                   "put every camera's address on this interface (root), so that the "
+                   "segment reaches their web servers");
+    app.add_flag("--unicast", unicast,
+                 "answer the requester's address, not by broadcast to its port");
     app.add_option("--password", pwd, "password of every camera's admin account");
     app.add_option("--bind", bind, "address the responder listens on");
     app.add_option("--port", port, "discovery port")->check(CLI::Range(1, 65535));
     app.add_option("--delay-ms", delayMs, "every camera waits this long before answering");
     app.add_option("--spread-ms", spreadMs, "camera i waits a further i*spread/count ms");
     app.add_option("--silent", silent, "the last N cameras answer nothing");
+    app.add_option("--restart-ms", restartMs, "how long a camera restarts after an upgrade");
     app.add_option("--seconds", seconds, "run this long, then exit (0: until a signal)");
     app.add_option("--foreign-magic", faults.foreignMagic,
                    "datagrams with a wrong magic per search");
@@ -86,20 +105,36 @@ int main(int argc, char** argv) {
     app.add_flag("--raw-query", rawQuery, "cameras take query values as sent, decoding nothing");
     CLI11_PARSE(app, argc, argv);
 
-    std::vector<camsim::SimCamera> cams = camsim::MakeFleet(count, pwd);
-    in_addr first{};
-    if (inet_pton(AF_INET, base.c_str(), &first) != 1) {
+    std::vector<camsim::SimCamera> cams = camsim::MakeFleet(count, pwd, first);
+    in_addr firstAddr{};
+    if (inet_pton(AF_INET, base.c_str(), &firstAddr) != 1) {
         std::fprintf(stderr, "camsim: bad --base address %s\n", base.c_str());
         return 2;
     }
+    unsigned ifindex = 0;
+    if (!iface.empty() && (ifindex = if_nametoindex(iface.c_str())) == 0) {
+        std::fprintf(stderr, "camsim: no interface %s\n", iface.c_str());
+        return 2;
+    }
     camsim::Fleet fleet;
+    if (ifindex != 0)
+        fleet.onAddress = [ifindex](const camsim::SimCamera& c) {
+            if (!camsim::AddInterfaceAddress(ifindex, c.ip, c.mask))
+                std::fprintf(stderr, "camsim: cannot put %s on the interface\n", c.ip.c_str());
+        };
     for (size_t i = 0; i < cams.size(); ++i) {
         camsim::SimCamera& c = cams[i];
-        if (base != "127.0.10.1") {
-            in_addr a{htonl(ntohl(first.s_addr) + static_cast<uint32_t>(i))};
+        if (base != "127.0.10.1" || sameAddress) {
+            uint32_t step = sameAddress ? 0 : static_cast<uint32_t>(i);
+            in_addr a{htonl(ntohl(firstAddr.s_addr) + step)};
             char buf[INET_ADDRSTRLEN];
             c.ip = inet_ntop(AF_INET, &a, buf, sizeof buf);
         }
+        if (!mask.empty()) c.mask = mask;
+        if (!gateway.empty()) c.gateway = gateway;
+        if (!dns.empty()) c.dns1 = dns;
+        if (mode != "mixed") c.dhcp = mode == "dhcp";
+        if (restartMs >= 0) c.restartMs = restartMs;
         c.replyDelayMs = delayMs + (count ? static_cast<int>(i * spreadMs / count) : 0);
         c.silent = i + static_cast<size_t>(silent) >= cams.size();
         c.webFault = kFaults.at(webFault);
@@ -112,11 +147,13 @@ int main(int argc, char** argv) {
                         c.ip.c_str(), c.mac[0], c.mac[1], c.mac[2], c.mac[3], c.mac[4], c.mac[5],
                         c.uid.c_str(), c.version.c_str(), c.httpPort, c.dhcp ? "DHCP " : "fixed",
                         c.name.c_str());
+        fleet.NoteAddress(c);
         fleet.Add(std::move(c));
     }
 
     camsim::DiscoveryResponder responder(fleet);
     responder.SetFaults(faults);
+    responder.SetUnicast(unicast);
     if (!responder.Start(bind, static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "camsim: cannot bind %s:%d\n", bind.c_str(), port);
         return 1;
@@ -136,7 +173,8 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::printf("camsim: %zu cameras answering on %s:%d\n", count, bind.c_str(), port);
+    std::printf("camsim: %zu cameras answering on %s:%d by %s\n", cams.size(), bind.c_str(), port,
+                unicast ? "unicast" : "broadcast");
     std::fflush(stdout);
 
     auto start = std::chrono::steady_clock::now();

@@ -77,6 +77,10 @@ int DiscoveryResponder::Start(const std::string& bindIp, uint16_t port) {
     int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     setsockopt(s, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    setsockopt(s, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
+    // Lets a camera answer from an address no interface here carries (one just
+    // re-addressed, or thousands of them); needs CAP_NET_ADMIN, else only local ones.
+    setsockopt(s, IPPROTO_IP, IP_TRANSPARENT, &one, sizeof one);
     int buf = 8 * 1024 * 1024;
     setsockopt(s, SOL_SOCKET, SO_SNDBUFFORCE, &buf, sizeof buf);
     setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &buf, sizeof buf);
@@ -118,40 +122,65 @@ void DiscoveryResponder::ReceiveLoop() {
         if (::poll(fds, 2, -1) <= 0 || m_bStop) continue;
         if (!(fds[0].revents & POLLIN)) continue;
         sockaddr_in from{};
-        socklen_t fl = sizeof from;
-        ssize_t n = ::recvfrom(m_sock, buf.data(), buf.size(), MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from), &fl);
-        if (n >= 0) OnDatagram(buf.data(), static_cast<size_t>(n), from);
+        iovec iov{buf.data(), buf.size()};
+        alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr h{};
+        h.msg_name = &from;
+        h.msg_namelen = sizeof from;
+        h.msg_iov = &iov;
+        h.msg_iovlen = 1;
+        h.msg_control = ctl;
+        h.msg_controllen = sizeof ctl;
+        ssize_t n = ::recvmsg(m_sock, &h, MSG_DONTWAIT);
+        if (n < 0) continue;
+        unsigned ifindex = 0;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            ifindex = static_cast<unsigned>(info.ipi_ifindex);
+        }
+        OnDatagram(buf.data(), static_cast<size_t>(n), RouteTo(from, ifindex));
     }
 }
 
-void DiscoveryResponder::OnDatagram(const uint8_t* data, size_t len, const sockaddr_in& from) {
+DiscoveryResponder::Route DiscoveryResponder::RouteTo(const sockaddr_in& from,
+                                                      unsigned ifindex) const {
+    Route r{from, 0};
+    if (!m_bUnicast) {
+        r.to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        r.ifindex = ifindex;
+    }
+    return r;
+}
+
+void DiscoveryResponder::OnDatagram(const uint8_t* data, size_t len, const Route& back) {
     if (len < 4 || data[0] != 0x44 || data[1] != 0x48) return;
     uint16_t cmd = static_cast<uint16_t>(data[2] | (data[3] << 8));
     if (cmd == CMD_SEARCH_REQ)
-        OnSearch(from);
+        OnSearch(back);
     else if (cmd == CMD_SET_REQ)
-        OnSetRequest(data, len, from);
+        OnSetRequest(data, len, back);
 }
 
-void DiscoveryResponder::OnSearch(const sockaddr_in& from) {
+void DiscoveryResponder::OnSearch(const Route& back) {
     ++m_nSearches;
-    SendFaults(from);
+    SendFaults(back);
     int64_t now = NowUs();
     std::vector<Pending> items = m_fleet.With([&](std::vector<SimCamera>& cams) {
         std::vector<Pending> out;
         out.reserve(cams.size());
         for (const SimCamera& c : cams) {
             if (c.silent) continue;
-            out.push_back(
-                {now + int64_t{c.replyDelayMs} * 1000, 0, AddrOf(c.ip), from, SearchReplyOf(c)});
+            out.push_back({now + int64_t{c.replyDelayMs} * 1000, 0, AddrOf(c.ip), back.to,
+                           back.ifindex, SearchReplyOf(c)});
         }
         return out;
     });
     Queue(std::move(items));
 }
 
-void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const sockaddr_in& from) {
+void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const Route& back) {
     ++m_nSets;
     if (len < SET_REQ_SIZE) return;
     CameraParams req;
@@ -169,6 +198,7 @@ void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const soc
             int32_t result = SET_RESULT_BAD_AUTH;
             if (user == c.user && pwd == c.pwd) {
                 Apply(c, req, data + 4);
+                m_fleet.NoteAddress(c);
                 result = SET_RESULT_OK;
             } else if (user == c.lowUser && pwd == c.lowPwd) {
                 result = SET_RESULT_NO_RIGHT;
@@ -178,14 +208,14 @@ void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const soc
             CameraParams now = ParamsOf(c);
             std::memcpy(b.data() + 4, &now, sizeof now);
             std::memcpy(b.data() + 4 + sizeof now, &result, sizeof result);
-            out.push_back({NowUs(), 0, src, from, std::move(b)});
+            out.push_back({NowUs(), 0, src, back.to, back.ifindex, std::move(b)});
         }
         return out;
     });
     Queue(std::move(items));
 }
 
-void DiscoveryResponder::SendFaults(const sockaddr_in& to) {
+void DiscoveryResponder::SendFaults(const Route& back) {
     ResponderFaults f;
     {
         std::lock_guard<std::mutex> lk(m_mu);
@@ -195,7 +225,9 @@ void DiscoveryResponder::SendFaults(const sockaddr_in& to) {
     std::vector<Pending> items;
     in_addr src{};
     src.s_addr = htonl(INADDR_ANY);
-    auto add = [&](std::vector<uint8_t> b) { items.push_back({0, 0, src, to, std::move(b)}); };
+    auto add = [&](std::vector<uint8_t> b) {
+        items.push_back({0, 0, src, back.to, back.ifindex, std::move(b)});
+    };
     for (int i = 0; i < f.foreignMagic; ++i) {
         std::vector<uint8_t> b(SEARCH_RESP_SIZE, 0x11);
         PutHeader(b.data(), CMD_SEARCH_RESP, 0x4845);
@@ -272,7 +304,7 @@ void DiscoveryResponder::SendBatch(std::vector<Pending>& batch) {
         h.msg_namelen = sizeof p.to;
         h.msg_iov = &iovs[i];
         h.msg_iovlen = 1;
-        if (p.from.s_addr != htonl(INADDR_ANY)) {
+        if (p.from.s_addr != htonl(INADDR_ANY) || p.ifindex != 0) {
             h.msg_control = ctl.data() + i * kCtl;
             h.msg_controllen = kCtl;
             cmsghdr* c = CMSG_FIRSTHDR(&h);
@@ -280,6 +312,7 @@ void DiscoveryResponder::SendBatch(std::vector<Pending>& batch) {
             c->cmsg_type = IP_PKTINFO;
             c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
             in_pktinfo info{};
+            info.ipi_ifindex = static_cast<int>(p.ifindex);
             info.ipi_spec_dst = p.from;
             std::memcpy(CMSG_DATA(c), &info, sizeof info);
         }
@@ -293,11 +326,16 @@ void DiscoveryResponder::SendBatch(std::vector<Pending>& batch) {
             continue;
         }
         if (errno == EAGAIN || errno == ENOBUFS || errno == EINTR) continue;
-        // This one cannot go out from its own address (a camera re-addressed outside
-        // loopback): send it from the socket's address instead.
+        // This one cannot go out from its own address (a camera re-addressed to one no
+        // interface carries, without the right to send from any): let the system pick
+        // the source, still out of the same interface.
         msghdr& h = msgs[done].msg_hdr;
-        h.msg_control = nullptr;
-        h.msg_controllen = 0;
+        if (h.msg_control) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(CMSG_FIRSTHDR(&h)), sizeof info);
+            info.ipi_spec_dst.s_addr = htonl(INADDR_ANY);
+            std::memcpy(CMSG_DATA(CMSG_FIRSTHDR(&h)), &info, sizeof info);
+        }
         if (::sendmsg(m_sock, &h, 0) >= 0)
             ++m_nSent;
         else

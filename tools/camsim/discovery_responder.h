@@ -1,7 +1,9 @@
 // The simulated cameras' discovery side: one UDP socket on port 8600 answers for every
-// camera of a Fleet. Each camera's search reply goes, after that camera's delay, unicast
-// to the requester and from the camera's own loopback address (IP_PKTINFO), so the
-// replies of thousands of cameras need no socket per camera.
+// camera of a Fleet. Each camera's reply goes, after that camera's delay, from the
+// camera's own address (IP_PKTINFO, with IP_TRANSPARENT where allowed) out of the
+// interface the request came in on: by broadcast to the requester's port, as a real
+// camera must when the requester is outside its subnet, or unicast to the requester as
+// an option. So the replies of thousands of cameras need no socket per camera.
 #pragma once
 #include <netinet/in.h>
 
@@ -38,6 +40,8 @@ public:
     int Start(const std::string& bindIp = "0.0.0.0", uint16_t port = 8600);
     void Stop();
     void SetFaults(const ResponderFaults& faults);
+    // Replies go unicast to the requester instead of by broadcast.
+    void SetUnicast(bool bUnicast) { m_bUnicast = bUnicast; }
 
     // Counters, for tests and the command line's summary.
     uint64_t SearchRequests() const { return m_nSearches; }
@@ -47,10 +51,11 @@ public:
 
 private:
     struct Pending {
-        int64_t dueUs;   // steady clock, microseconds
-        uint64_t seq;    // keeps equal due times in arrival order
-        in_addr from;    // the camera's address (source of the reply)
-        sockaddr_in to;  // the requester
+        int64_t dueUs;     // steady clock, microseconds
+        uint64_t seq;      // keeps equal due times in arrival order
+        in_addr from;      // the camera's address (source of the reply)
+        sockaddr_in to;    // the requester, or the broadcast address at its port
+        unsigned ifindex;  // where the request came in; 0: leave it to the routes
         std::vector<uint8_t> bytes;
         bool operator>(const Pending& o) const {
             return dueUs != o.dueUs ? dueUs > o.dueUs : seq > o.seq;
@@ -59,10 +64,17 @@ private:
 
     void ReceiveLoop();
     void SendLoop();
-    void OnDatagram(const uint8_t* data, size_t len, const sockaddr_in& from);
-    void OnSearch(const sockaddr_in& from);
-    void OnSetRequest(const uint8_t* data, size_t len, const sockaddr_in& from);
-    void SendFaults(const sockaddr_in& to);
+    // Where replies to a request go: the requester, or the broadcast address at its port,
+    // out of the interface the request arrived on.
+    struct Route {
+        sockaddr_in to;
+        unsigned ifindex;
+    };
+    Route RouteTo(const sockaddr_in& from, unsigned ifindex) const;
+    void OnDatagram(const uint8_t* data, size_t len, const Route& back);
+    void OnSearch(const Route& back);
+    void OnSetRequest(const uint8_t* data, size_t len, const Route& back);
+    void SendFaults(const Route& back);
     void Queue(std::vector<Pending>&& items);
     void SendBatch(std::vector<Pending>& batch);
 
@@ -70,6 +82,7 @@ private:
     int m_sock = -1;
     int m_wakeFd = -1;
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bUnicast{false};
     std::thread m_recvThread;
     std::thread m_sendThread;
 

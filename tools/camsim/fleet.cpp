@@ -51,12 +51,13 @@ CameraParams ParamsOf(const SimCamera& cam) {
     return p;
 }
 
-std::vector<SimCamera> MakeFleet(size_t n, const std::string& pwd) {
+std::vector<SimCamera> MakeFleet(size_t n, const std::string& pwd, size_t first) {
     // Beyond 254 * 246 cameras the third octet would pass 255.
-    if (n > 254 * 246) n = 254 * 246;
+    if (first > 254 * 246) first = 254 * 246;
+    if (n > 254 * 246 - first) n = 254 * 246 - first;
     std::vector<SimCamera> cams;
     cams.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = first; i < first + n; ++i) {
         SimCamera c;
         c.ip = AddressOf(i);
         c.mac = {0x02,

@@ -97,6 +97,13 @@ public:
         m_cams.push_back(std::move(cam));
     }
 
+    // Called, with the lock held, for every camera that takes an address (at start and
+    // after a change), e.g. to put that address on an interface. Set before serving.
+    std::function<void(const SimCamera&)> onAddress;
+    void NoteAddress(const SimCamera& cam) {
+        if (onAddress) onAddress(cam);
+    }
+
 private:
     std::mutex m_mu;
     std::vector<SimCamera> m_cams;
@@ -104,7 +111,8 @@ private:
 
 // A fleet of n cameras at 127.0.10.1, 127.0.10.2, ... (then 127.0.11.x ...), each with a
 // distinct MAC, UID and name (some names non-ASCII UTF-8), versions covering every mode
-// class, ports 80 and others, fixed and DHCP modes, and account admin/<pwd>.
-std::vector<SimCamera> MakeFleet(size_t n, const std::string& pwd = "123456");
+// class, ports 80 and others, fixed and DHCP modes, and account admin/<pwd>. Camera i is
+// fleet member first + i, so fleets made with different firsts never share a MAC or UID.
+std::vector<SimCamera> MakeFleet(size_t n, const std::string& pwd = "123456", size_t first = 0);
 
 }  // namespace camsim

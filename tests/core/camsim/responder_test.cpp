@@ -2,6 +2,7 @@
 // which address, to which port, when, and what a settings request does.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 
 #include <chrono>
 #include <cstring>
@@ -17,11 +18,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A requester on 127.0.0.1 at a port of the system's choice.
+std::string Text(in_addr a) {
+    char ip[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &a, ip, sizeof ip);
+    return ip;
+}
+
+// A requester on loopback at a port of the system's choice. It listens on the wildcard
+// address, so that it hears broadcast replies too, and notes where each reply was sent.
 class Requester {
 public:
     struct Reply {
         std::string from;
+        std::string to;  // the reply's destination address
         std::vector<uint8_t> bytes;
         double ms;  // after the request went out
     };
@@ -29,21 +38,39 @@ public:
         m_sock = socket(AF_INET, SOCK_DGRAM, 0);
         int one = 1;
         setsockopt(m_sock, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+        setsockopt(m_sock, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
         timeval tv{0, 450000};
         setsockopt(m_sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(m_sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
     ~Requester() { close(m_sock); }
+    // Broadcasts from 127.0.0.1 out of loopback.
     void Send(const uint8_t* data, size_t len) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(DISCOVERY_CAMERA_PORT);
         to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        iovec iov{const_cast<uint8_t*>(data), len};
+        alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr h{};
+        h.msg_name = &to;
+        h.msg_namelen = sizeof to;
+        h.msg_iov = &iov;
+        h.msg_iovlen = 1;
+        h.msg_control = ctl;
+        h.msg_controllen = sizeof ctl;
+        cmsghdr* c = CMSG_FIRSTHDR(&h);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_ifindex = static_cast<int>(if_nametoindex("lo"));
+        info.ipi_spec_dst.s_addr = htonl(INADDR_LOOPBACK);
+        std::memcpy(CMSG_DATA(c), &info, sizeof info);
         m_t0 = Clock::now();
-        sendto(m_sock, data, len, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        sendmsg(m_sock, &h, 0);
     }
     void Search() {
         uint8_t b[SEARCH_REQ_SIZE];
@@ -55,13 +82,21 @@ public:
         for (;;) {
             uint8_t buf[2048];
             sockaddr_in from{};
-            socklen_t fl = sizeof from;
-            ssize_t n =
-                recvfrom(m_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);
+            iovec iov{buf, sizeof buf};
+            alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+            msghdr h{};
+            h.msg_name = &from;
+            h.msg_namelen = sizeof from;
+            h.msg_iov = &iov;
+            h.msg_iovlen = 1;
+            h.msg_control = ctl;
+            h.msg_controllen = sizeof ctl;
+            ssize_t n = recvmsg(m_sock, &h, 0);
             if (n < 0) return out;
-            char ip[INET_ADDRSTRLEN];
-            inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-            out.push_back({ip, std::vector<uint8_t>(buf, buf + n),
+            in_pktinfo info{};
+            if (CMSG_FIRSTHDR(&h)) std::memcpy(&info, CMSG_DATA(CMSG_FIRSTHDR(&h)), sizeof info);
+            out.push_back({Text(from.sin_addr), Text(info.ipi_addr),
+                           std::vector<uint8_t>(buf, buf + n),
                            std::chrono::duration<double, std::milli>(Clock::now() - m_t0).count()});
         }
     }
@@ -87,25 +122,30 @@ protected:
 };
 
 TEST_F(ResponderTest, EachCameraAnswersFromItsOwnAddressAfterItsDelay) {
-    req.Search();
-    std::vector<Requester::Reply> r = req.Collect();
-    ASSERT_EQ(r.size(), 3u);  // the silent one says nothing
-    std::map<std::string, Requester::Reply> by;
-    for (auto& x : r) by[x.from] = x;
-    auto cams = camsim::MakeFleet(4);
-    for (int i : {0, 1, 3}) {
-        ASSERT_TRUE(by.count(cams[i].ip)) << cams[i].ip;
-        const auto& b = by[cams[i].ip].bytes;
-        ASSERT_EQ(b.size(), SEARCH_RESP_SIZE);
-        EXPECT_EQ(b[0], 0x44);
-        EXPECT_EQ(b[2], 0x01);
-        EXPECT_EQ(b[3], 0x08);
-        CameraParams p = camsim::ParamsOf(cams[i]);
-        EXPECT_EQ(std::memcmp(b.data() + 4, &p, 320), 0);
-        EXPECT_EQ(std::memcmp(b.data() + 324, cams[i].extra.data(), 192), 0);
+    // By broadcast unless told to answer unicast.
+    for (bool unicast : {false, true}) {
+        responder.SetUnicast(unicast);
+        req.Search();
+        std::vector<Requester::Reply> r = req.Collect();
+        ASSERT_EQ(r.size(), 3u) << unicast;  // the silent one says nothing
+        std::map<std::string, Requester::Reply> by;
+        for (auto& x : r) by[x.from] = x;
+        auto cams = camsim::MakeFleet(4);
+        for (int i : {0, 1, 3}) {
+            ASSERT_TRUE(by.count(cams[i].ip)) << cams[i].ip;
+            const auto& b = by[cams[i].ip].bytes;
+            EXPECT_EQ(by[cams[i].ip].to, unicast ? "127.0.0.1" : "255.255.255.255");
+            ASSERT_EQ(b.size(), SEARCH_RESP_SIZE);
+            EXPECT_EQ(b[0], 0x44);
+            EXPECT_EQ(b[2], 0x01);
+            EXPECT_EQ(b[3], 0x08);
+            CameraParams p = camsim::ParamsOf(cams[i]);
+            EXPECT_EQ(std::memcmp(b.data() + 4, &p, 320), 0);
+            EXPECT_EQ(std::memcmp(b.data() + 324, cams[i].extra.data(), 192), 0);
+        }
+        EXPECT_LT(by[cams[0].ip].ms, 150.0);
+        EXPECT_GE(by[cams[1].ip].ms, 295.0);
     }
-    EXPECT_LT(by[cams[0].ip].ms, 150.0);
-    EXPECT_GE(by[cams[1].ip].ms, 295.0);
 }
 
 TEST_F(ResponderTest, SettingsRequestNeedsMacUidAndAccount) {
@@ -141,9 +181,10 @@ TEST_F(ResponderTest, SettingsRequestNeedsMacUidAndAccount) {
         std::memcpy(&code, r[0].bytes.data() + 324, 4);
         EXPECT_EQ(code, k.result) << k.what;
         EXPECT_EQ(r[0].from, "127.0.10.4") << k.what;  // answers from where it was asked
+        EXPECT_EQ(r[0].to, "255.255.255.255") << k.what;
     }
-    // The applied camera answers the next search from outside loopback's addresses, so
-    // its reply leaves from the responder's own address, showing the new settings.
+    // The applied camera answers the next search from its new address, which no
+    // interface here carries, showing the new settings.
     req.Search();
     std::vector<Requester::Reply> r = req.Collect();
     ASSERT_EQ(r.size(), 3u);
@@ -153,6 +194,7 @@ TEST_F(ResponderTest, SettingsRequestNeedsMacUidAndAccount) {
         std::memcpy(&q, x.bytes.data() + 4, sizeof q);
         if (zv::FieldText(q.szIP) == "192.168.7.50") {
             seen = true;
+            EXPECT_EQ(x.from, "192.168.7.50");
             EXPECT_EQ(std::memcmp(q.byMacAddr, p.byMacAddr, 6), 0);
             EXPECT_EQ(q.szUser[0], 0);  // the account is never shown in a reply
         }

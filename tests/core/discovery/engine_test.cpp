@@ -1,5 +1,7 @@
 // The search engine against the simulated cameras on loopback (inside a private network
-// namespace): search, settings round trip, bind fallbacks and hostile datagrams.
+// namespace), which answer by broadcast: search, settings round trip, which replies count,
+// bind fallbacks and hostile datagrams.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -200,6 +202,44 @@ TEST_F(EngineTest, OversizedAndEmptyDatagramsToTheEngineAreConsumed) {
     int pending = -1;
     ioctl(engine.m_sock, FIONREAD, &pending);
     EXPECT_EQ(pending, 0);
+}
+
+TEST_F(EngineTest, RepliesCountWhenSentToTheAdapterOrAsBroadcastThere) {
+    ASSERT_TRUE(SearchFor(kCameras));
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000A63);  // 127.0.10.99: out of loopback
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    // The engine is bound to 127.0.0.1; another address of this host is not its adapter's.
+    struct {
+        const char* to;
+        bool reported;
+    } cases[] = {{"127.0.0.1", true},
+                 {"255.255.255.255", true},
+                 {"127.255.255.255", true},
+                 {"127.0.0.2", false}};
+    uint8_t reply[SEARCH_RESP_SIZE] = {0x44, 0x48, 0x01, 0x08};
+    for (const auto& c : cases) {
+        sockaddr_in to = local;
+        inet_pton(AF_INET, c.to, &to.sin_addr);
+        size_t before = col.Found();
+        ASSERT_EQ(sendto(s, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(sizeof reply))
+            << c.to;
+        if (c.reported)
+            EXPECT_TRUE(col.WaitFor([&](Collector& k) { return k.found.size() > before; }))
+                << c.to;
+        else
+            EXPECT_FALSE(col.WaitFor([&](Collector& k) { return k.found.size() > before; }, 300))
+                << c.to;
+    }
+    close(s);
 }
 
 TEST(EngineLifecycle, CloseWithoutStartResetsAndStopEndsTheListenerPromptly) {

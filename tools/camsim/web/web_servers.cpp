@@ -241,7 +241,10 @@ void WebServers::Restart(int index, const std::function<void()>& reply) {
         if (!c.newAppVersion.empty()) c.appVersion = c.newAppVersion;
         c.newVersion.clear();
         c.newAppVersion.clear();
-        if (c.dhcp) c.ip = c.dhcpNextIp.empty() ? NextDhcpAddress(c.ip) : c.dhcpNextIp;
+        if (c.dhcp) {
+            c.ip = c.dhcpNextIp.empty() ? NextDhcpAddress(c.ip) : c.dhcpNextIp;
+            m_fleet.NoteAddress(c);
+        }
         ip = c.ip;
         port = c.httpPort;
     });

@@ -1,0 +1,95 @@
+// Linux: IP_PKTINFO names the outgoing interface and source of each send, and reports the
+// arrival interface and destination of each datagram received.
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <cstring>
+
+#include "discovery/adapter_link.h"
+
+void FindAdapterLink(in_addr addr, AdapterLink& link) {
+    link = AdapterLink{};
+    link.addr = addr;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return;
+    for (ifaddrs* i = all; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr != addr.s_addr) continue;
+        unsigned index = if_nametoindex(i->ifa_name);
+        if (index == 0) continue;
+        link.nIfIndex = index;
+        uint32_t mask = i->ifa_netmask
+                            ? reinterpret_cast<sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr
+                            : 0xFFFFFFFFu;
+        link.bcast.s_addr = addr.s_addr | ~mask;
+        if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr)
+            link.bcast = reinterpret_cast<sockaddr_in*>(i->ifa_broadaddr)->sin_addr;
+        break;
+    }
+    freeifaddrs(all);
+}
+
+int BindAdapterSocket(zv::socket_t s, const AdapterLink& link, uint16_t port) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr = link.addr;
+    if (link.nIfIndex != 0) {
+        int on = 1;
+        if (setsockopt(s, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) return -1;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+    }
+    return ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 ? 0 : -1;
+}
+
+int SendOnAdapter(zv::socket_t s, const AdapterLink& link, const uint8_t* data, size_t len,
+                  const sockaddr_in& to) {
+    iovec iov{const_cast<uint8_t*>(data), len};
+    msghdr h{};
+    h.msg_name = const_cast<sockaddr_in*>(&to);
+    h.msg_namelen = sizeof to;
+    h.msg_iov = &iov;
+    h.msg_iovlen = 1;
+    alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    if (link.nIfIndex != 0) {
+        h.msg_control = ctl;
+        h.msg_controllen = sizeof ctl;
+        cmsghdr* c = CMSG_FIRSTHDR(&h);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_ifindex = static_cast<int>(link.nIfIndex);
+        info.ipi_spec_dst = link.addr;
+        std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    }
+    return static_cast<int>(::sendmsg(s, &h, MSG_NOSIGNAL));
+}
+
+int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size_t len,
+                     bool& bOurs) {
+    iovec iov{buf, len};
+    sockaddr_in from{};
+    alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr h{};
+    h.msg_name = &from;
+    h.msg_namelen = sizeof from;
+    h.msg_iov = &iov;
+    h.msg_iovlen = 1;
+    h.msg_control = ctl;
+    h.msg_controllen = sizeof ctl;
+    // MSG_TRUNC: the true length, so a datagram that did not fit is seen as such.
+    ssize_t n = ::recvmsg(s, &h, MSG_TRUNC | MSG_DONTWAIT);
+    if (n < 0) return -1;
+    bOurs = link.nIfIndex == 0;  // bound to the address itself: the system chose already
+    for (cmsghdr* c = CMSG_FIRSTHDR(&h); c && !bOurs; c = CMSG_NXTHDR(&h, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        uint32_t dst = info.ipi_addr.s_addr;
+        bOurs =
+            static_cast<unsigned>(info.ipi_ifindex) == link.nIfIndex &&
+            (dst == link.addr.s_addr || dst == htonl(INADDR_BROADCAST) || dst == link.bcast.s_addr);
+    }
+    return static_cast<int>(n);
+}

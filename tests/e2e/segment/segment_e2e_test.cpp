@@ -1,0 +1,159 @@
+// zarvon-cli on the simulated segment (tests/segment/segment.sh): the PC in a namespace of
+// its own with two adapters, the cameras in others behind a bridge, every camera answering
+// by broadcast. Each test builds a fresh segment inside this test's private namespace.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the segment script puts where (see its header).
+const std::string kPcIp = "10.0.0.5";
+const std::string kOtherPcIp = "10.1.0.5";
+const std::vector<std::string> kInside = {"10.0.0.101", "10.0.0.102", "10.0.0.103",
+                                          "10.0.0.104", "10.0.0.105", "10.0.0.106"};
+const std::vector<std::string> kOutside = {"172.20.0.11", "172.20.0.12"};
+const std::string kBoxIp = "192.168.1.10";
+const std::vector<std::string> kBoxMacs = {"02:5A:56:00:00:C8", "02:5A:56:00:00:C9",
+                                           "02:5A:56:00:00:CA"};
+const std::string kFixedInsideMac = "02:5A:56:00:00:00";  // at 10.0.0.101
+const std::string kOutsideMac = "02:5A:56:00:00:64";      // at 172.20.0.11
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+};
+
+// Runs a shell command line; its output (stdout and stderr) and exit code.
+Outcome Shell(const std::string& cmd) {
+    Outcome r;
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+Json::Value Parse(const std::string& text) {
+    Json::Value v;
+    std::istringstream in(text);
+    Json::CharReaderBuilder b;
+    std::string errs;
+    if (!Json::parseFromStream(b, in, &v, &errs)) ADD_FAILURE() << errs << "\n" << text;
+    return v;
+}
+
+class OnSegment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to build the segment";
+        char tmpl[] = "/tmp/zvseg.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        Outcome up = Shell("CAMSIM_RESTART_MS=300 CATALOGUE_HOST='" + std::string(CATALOGUE_HOST) +
+                           "' '" SEGMENT_SH "' up " + m_dir + " '" CAMSIM "'");
+        m_up = up.code == 0;
+        ASSERT_TRUE(m_up) << up.out;
+    }
+    void TearDown() override {
+        if (m_up) Shell("'" SEGMENT_SH "' down " + m_dir);
+        if (!m_dir.empty()) Shell("rm -rf '" + m_dir + "'");
+    }
+    // zarvon-cli on the PC, with the password in its environment.
+    Outcome Cli(const std::string& args) {
+        return Shell("'" SEGMENT_SH "' exec-pc " + m_dir +
+                     " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=123456 '" ZARVON_CLI "' " + args);
+    }
+    // The cameras a JSON search on that adapter address lists, by MAC.
+    std::map<std::string, Json::Value> Search(const std::string& bind) {
+        Outcome r = Cli("search --json --seconds 2.5 --bind " + bind);
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::map<std::string, Json::Value> by;
+        for (const Json::Value& c : Parse(r.out)) by[c["mac"].asString()] = c;
+        return by;
+    }
+    static std::vector<std::string> Ips(const std::map<std::string, Json::Value>& by) {
+        std::vector<std::string> v;
+        for (const auto& [mac, c] : by) v.push_back(c["ip"].asString());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    std::string m_dir;
+    bool m_up = false;
+};
+
+TEST_F(OnSegment, SearchListsTheWholeSegmentAndNothingOfTheOtherAdapter) {
+    std::vector<std::string> want = kInside;
+    want.insert(want.end(), kOutside.begin(), kOutside.end());
+    want.insert(want.end(), 3, kBoxIp);  // the box: three cameras, one address
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Ips(Search(kPcIp)), want);
+    // The second adapter's bridge carries only its own two cameras, and they are not heard
+    // on the first adapter although their broadcasts reach the PC.
+    EXPECT_EQ(Ips(Search(kOtherPcIp)), (std::vector<std::string>{"10.1.0.101", "10.1.0.102"}));
+}
+
+TEST_F(OnSegment, OneKeySetMovesABoxCameraInWithTheAdaptersDns) {
+    Json::Value adapter;
+    for (const Json::Value& a : Parse(Cli("adapters --json").out))
+        if (a["ip"].asString() == kPcIp) adapter = a;
+    ASSERT_EQ(adapter["mask"].asString(), "255.255.255.0");
+    ASSERT_FALSE(adapter["dns1"].asString().empty());
+
+    Outcome r = Cli("onekey " + kBoxMacs[1] + " --yes --bind " + kPcIp);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Set success"), std::string::npos) << r.out;
+
+    std::map<std::string, Json::Value> by = Search(kPcIp);
+    ASSERT_EQ(by.count(kBoxMacs[1]), 1u);
+    const Json::Value& moved = by[kBoxMacs[1]];
+    EXPECT_EQ(moved["ip"].asString().rfind("10.0.0.", 0), 0u) << moved["ip"].asString();
+    EXPECT_NE(moved["ip"].asString(), kPcIp);
+    for (const std::string& ip : kInside) EXPECT_NE(moved["ip"].asString(), ip);
+    EXPECT_EQ(moved["mask"].asString(), adapter["mask"].asString());
+    EXPECT_EQ(moved["gateway"].asString(), adapter["gateway"].asString());
+    EXPECT_EQ(moved["dns1"].asString(), adapter["dns1"].asString());
+    EXPECT_EQ(moved["dns2"].asString(), adapter["dns2"].asString());
+    // Its box mates stay where they were.
+    EXPECT_EQ(by[kBoxMacs[0]]["ip"].asString(), kBoxIp);
+    EXPECT_EQ(by[kBoxMacs[2]]["ip"].asString(), kBoxIp);
+}
+
+TEST_F(OnSegment, SettingsAnsweredByBroadcastReportTheirResult) {
+    // The camera is outside the PC's subnet: its answers can only come by broadcast.
+    Outcome r = Cli("set " + kOutsideMac + " --name Gate --bind " + kPcIp);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Set success"), std::string::npos) << r.out;
+    EXPECT_EQ(Search(kPcIp)[kOutsideMac]["name"].asString(), "Gate");
+
+    r = Shell("'" SEGMENT_SH "' exec-pc " + m_dir +
+              " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=wrong '" ZARVON_CLI "' set " + kOutsideMac +
+              " --name Nope --bind " + kPcIp);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("ERROR Incorrect username or password"), std::string::npos) << r.out;
+}
+
+TEST_F(OnSegment, OnlineUpgradeOfACameraOnTheSegment) {
+    Outcome r =
+        Cli("upgrade " + kFixedInsideMac + " --online --yes --time-scale 50 --bind " + kPcIp);
+    EXPECT_EQ(r.code, 0) << r.out;
+    // The catalogue on the gateway gave the camera's next version, and the camera took it.
+    std::map<std::string, Json::Value> by = Search(kPcIp);
+    EXPECT_EQ(by[kFixedInsideMac]["version"].asString(), "1.2.3.2") << r.out;
+}
+
+}  // namespace
