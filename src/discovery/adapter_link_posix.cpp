@@ -7,24 +7,40 @@
 
 #include "discovery/adapter_link.h"
 
+namespace {
+
+uint32_t AddrOf(const sockaddr* sa) {
+    return sa ? reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr : 0xFFFFFFFFu;
+}
+
+// The interface that carries addr: the one with that address, else a loopback one whose
+// subnet holds it (every address of loopback's subnet is local, 127.0.0.2 as well).
+const ifaddrs* CarrierOf(const ifaddrs* all, in_addr addr) {
+    const ifaddrs* loop = nullptr;
+    for (const ifaddrs* i = all; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (AddrOf(i->ifa_addr) == addr.s_addr) return i;
+        uint32_t mask = AddrOf(i->ifa_netmask);
+        if (!loop && (i->ifa_flags & IFF_LOOPBACK) &&
+            (AddrOf(i->ifa_addr) & mask) == (addr.s_addr & mask))
+            loop = i;
+    }
+    return loop;
+}
+
+}  // namespace
+
 void FindAdapterLink(in_addr addr, AdapterLink& link) {
     link = AdapterLink{};
     link.addr = addr;
     ifaddrs* all = nullptr;
     if (getifaddrs(&all) != 0) return;
-    for (ifaddrs* i = all; i; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
-        if (reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr != addr.s_addr) continue;
-        unsigned index = if_nametoindex(i->ifa_name);
-        if (index == 0) continue;
-        link.nIfIndex = index;
-        uint32_t mask = i->ifa_netmask
-                            ? reinterpret_cast<sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr
-                            : 0xFFFFFFFFu;
-        link.bcast.s_addr = addr.s_addr | ~mask;
+    const ifaddrs* i = CarrierOf(all, addr);
+    if (i) {
+        link.nIfIndex = if_nametoindex(i->ifa_name);
+        link.bcast.s_addr = addr.s_addr | ~AddrOf(i->ifa_netmask);
         if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr)
-            link.bcast = reinterpret_cast<sockaddr_in*>(i->ifa_broadaddr)->sin_addr;
-        break;
+            link.bcast.s_addr = AddrOf(i->ifa_broadaddr);
     }
     freeifaddrs(all);
 }
