@@ -20,7 +20,8 @@
 #   PC   (SEG_PC)    eth0 10.0.0.5/24 on zvlan0, default gateway 10.0.0.1, DNS 10.0.0.1 and
 #                    10.0.0.2 (resolv.conf); eth1 10.1.0.5/24 on zvlan1
 #   cams (SEG_CAMS)  eth0 on zvlan0: 10.0.0.1 (gateway, firmware catalogue on port 808),
-#                    6 cameras 10.0.0.101-106 inside the PC's subnet (every 4th DHCP),
+#                    6 cameras 10.0.0.101-106 inside the PC's subnet (every 4th DHCP:
+#                    10.0.0.104, back from a restart at 10.0.0.154),
 #                    2 fixed cameras 172.20.0.11-12 outside it
 #   box  (SEG_BOX)   eth0 on zvlan0: 3 new cameras, all at the factory address 192.168.1.10
 #   far  (SEG_FAR)   eth0 on zvlan1: 2 cameras 10.1.0.101-102 (the PC's other adapter)
@@ -145,7 +146,8 @@ EOF
   if [[ -n $camsim ]]; then
     local net=(--mask 255.255.255.0)
     start_camsim "$dir" cams "$SEG_CAMS" "$camsim" --count 6 --first 0 --base 10.0.0.101 \
-      "${net[@]}" --gateway 10.0.0.1 --dns 10.0.0.1 --catalogue "$SEG_CATALOGUE"
+      "${net[@]}" --gateway 10.0.0.1 --dns 10.0.0.1 --catalogue "$SEG_CATALOGUE" \
+      --dhcp-next 10.0.0.151
     start_camsim "$dir" outside "$SEG_CAMS" "$camsim" --count 2 --first 100 --base 172.20.0.11 \
       "${net[@]}" --gateway 172.20.0.1 --dns 172.20.0.1 --mode fixed
     start_camsim "$dir" box "$SEG_BOX" "$camsim" --count 3 --first 200 --base "$SEG_BOX_IP" \

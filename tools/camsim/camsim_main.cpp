@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     std::string base = "127.0.10.1";
     std::string pwd = "123456";
     std::string bind = "0.0.0.0";
-    std::string iface, mask, gateway, dns, mode = "mixed";
+    std::string iface, mask, gateway, dns, mode = "mixed", dhcpNext;
     int port = DISCOVERY_CAMERA_PORT;
     int delayMs = 0, spreadMs = 0, silent = 0, restartMs = -1;
     double seconds = 0;
@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     app.add_option("--dns", dns, "primary DNS server of every camera");
     app.add_option("--mode", mode, "network mode: mixed (every 4th DHCP), fixed or dhcp")
         ->check(CLI::IsMember({"mixed", "fixed", "dhcp"}));
+    app.add_option("--dhcp-next", dhcpNext,
+                   "camera i in DHCP mode comes back from a restart at this address + i "
+                   "(default: its address with the second number raised)");
     app.add_option("--iface", iface,
                    "put every camera's address on this interface (root), so that the "
                    "segment reaches their web servers");
@@ -135,6 +138,12 @@ int main(int argc, char** argv) {
         if (!dns.empty()) c.dns1 = dns;
         if (mode != "mixed") c.dhcp = mode == "dhcp";
         if (restartMs >= 0) c.restartMs = restartMs;
+        in_addr next{};
+        if (c.dhcp && inet_pton(AF_INET, dhcpNext.c_str(), &next) == 1) {
+            in_addr a{htonl(ntohl(next.s_addr) + static_cast<uint32_t>(i))};
+            char buf[INET_ADDRSTRLEN];
+            c.dhcpNextIp = inet_ntop(AF_INET, &a, buf, sizeof buf);
+        }
         c.replyDelayMs = delayMs + (count ? static_cast<int>(i * spreadMs / count) : 0);
         c.silent = i + static_cast<size_t>(silent) >= cams.size();
         c.webFault = kFaults.at(webFault);

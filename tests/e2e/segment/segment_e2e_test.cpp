@@ -27,6 +27,7 @@ const std::string kBoxIp = "192.168.1.10";
 const std::vector<std::string> kBoxMacs = {"02:5A:56:00:00:C8", "02:5A:56:00:00:C9",
                                            "02:5A:56:00:00:CA"};
 const std::string kFixedInsideMac = "02:5A:56:00:00:00";  // at 10.0.0.101
+const std::string kDhcpInsideMac = "02:5A:56:00:00:03";   // at 10.0.0.104
 const std::string kOutsideMac = "02:5A:56:00:00:64";      // at 172.20.0.11
 
 struct Outcome {
@@ -147,13 +148,20 @@ TEST_F(OnSegment, SettingsAnsweredByBroadcastReportTheirResult) {
     EXPECT_NE(r.out.find("ERROR Incorrect username or password"), std::string::npos) << r.out;
 }
 
-TEST_F(OnSegment, OnlineUpgradeOfACameraOnTheSegment) {
-    Outcome r =
-        Cli("upgrade " + kFixedInsideMac + " --online --yes --time-scale 50 --bind " + kPcIp);
-    EXPECT_EQ(r.code, 0) << r.out;
-    // The catalogue on the gateway gave the camera's next version, and the camera took it.
-    std::map<std::string, Json::Value> by = Search(kPcIp);
-    EXPECT_EQ(by[kFixedInsideMac]["version"].asString(), "1.2.3.2") << r.out;
+TEST_F(OnSegment, OnlineUpgradeOfCamerasOnTheSegment) {
+    // A fixed camera, and one in DHCP mode that comes back from its restart elsewhere.
+    const struct {
+        std::string mac, ipAfter, versionAfter;
+    } cases[] = {{kFixedInsideMac, "10.0.0.101", "1.2.3.2"},
+                 {kDhcpInsideMac, "10.0.0.154", "1.7.20.5"}};
+    for (const auto& c : cases) {
+        Outcome r = Cli("upgrade " + c.mac + " --online --yes --time-scale 50 --bind " + kPcIp);
+        EXPECT_EQ(r.code, 0) << r.out;
+        // The catalogue on the gateway gave the camera's next version, and it took it.
+        std::map<std::string, Json::Value> by = Search(kPcIp);
+        EXPECT_EQ(by[c.mac]["version"].asString(), c.versionAfter) << r.out;
+        EXPECT_EQ(by[c.mac]["ip"].asString(), c.ipAfter) << r.out;
+    }
 }
 
 }  // namespace
