@@ -1,8 +1,13 @@
 // zarvon-cli on the simulated segment (tests/segment/segment.sh): the PC in a namespace of
 // its own with two adapters, the cameras in others behind a bridge, every camera answering
 // by broadcast. Each test builds a fresh segment inside this test's private namespace.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +15,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -73,14 +80,20 @@ protected:
         if (m_up) Shell("'" SEGMENT_SH "' down " + m_dir);
         if (!m_dir.empty()) Shell("rm -rf '" + m_dir + "'");
     }
-    // zarvon-cli on the PC, with the password in its environment.
-    Outcome Cli(const std::string& args) {
-        return Shell("'" SEGMENT_SH "' exec-pc " + m_dir +
+    // zarvon-cli on the PC, with the password in its environment; as root, or as an
+    // ordinary user without any capability.
+    Outcome Cli(const std::string& args, bool bOrdinaryUser = false) {
+        std::string user = bOrdinaryUser ? " setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                           "--inh-caps=-all --bounding-set=-all"
+                                         : "";
+        return Shell("'" SEGMENT_SH "' exec-pc " + m_dir + user +
                      " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=123456 '" ZARVON_CLI "' " + args);
     }
-    // The cameras a JSON search on that adapter address lists, by MAC.
-    std::map<std::string, Json::Value> Search(const std::string& bind) {
-        Outcome r = Cli("search --json --seconds 2.5 --bind " + bind);
+    // The cameras a JSON search lists, by MAC; where is --bind ADDRESS, or empty for the
+    // default adapter.
+    std::map<std::string, Json::Value> Search(const std::string& where,
+                                              bool bOrdinaryUser = false) {
+        Outcome r = Cli("search --json --seconds 2.5 " + where, bOrdinaryUser);
         EXPECT_EQ(r.code, 0) << r.out;
         std::map<std::string, Json::Value> by;
         for (const Json::Value& c : Parse(r.out)) by[c["mac"].asString()] = c;
@@ -93,8 +106,56 @@ protected:
         return v;
     }
 
+    // A value of the segment's segment.env.
+    std::string EnvValue(const std::string& key) {
+        std::ifstream env(m_dir + "/segment.env");
+        for (std::string line; std::getline(env, line);)
+            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        return "";
+    }
+
     std::string m_dir;
     bool m_up = false;
+};
+
+// A camera on the second bridge that keeps answering someone else's search there: its
+// broadcast search replies to port 8601 reach the PC's second adapter, every 50 ms, for
+// as long as it lives. Runs as a child process in the far namespace.
+class ChattyNeighbour {
+public:
+    static constexpr const char* kMac = "02:00:00:00:0F:AA";
+    explicit ChattyNeighbour(const std::string& netns) {
+        m_pid = fork();
+        if (m_pid != 0) return;
+        int fd = open(("/run/netns/" + netns).c_str(), O_RDONLY);
+        if (fd < 0 || setns(fd, CLONE_NEWNET) != 0) _exit(1);
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        int on = 1;
+        setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        sockaddr_in from{}, to{};
+        from.sin_family = to.sin_family = AF_INET;
+        inet_pton(AF_INET, "10.1.0.101", &from.sin_addr);
+        if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) _exit(1);
+        to.sin_port = htons(8601);
+        to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        uint8_t reply[516] = {0x44, 0x48, 0x01, 0x08};
+        std::strcpy(reinterpret_cast<char*>(reply + 4), "10.1.0.101");
+        const uint8_t mac[6] = {0x02, 0, 0, 0, 0x0F, 0xAA};
+        std::memcpy(reply + 4 + 80, mac, 6);
+        for (;;) {
+            sendto(s, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            usleep(50000);
+        }
+    }
+    ~ChattyNeighbour() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
 };
 
 TEST_F(OnSegment, SearchListsTheWholeSegmentAndNothingOfTheOtherAdapter) {
@@ -102,10 +163,16 @@ TEST_F(OnSegment, SearchListsTheWholeSegmentAndNothingOfTheOtherAdapter) {
     want.insert(want.end(), kOutside.begin(), kOutside.end());
     want.insert(want.end(), 3, kBoxIp);  // the box: three cameras, one address
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(Ips(Search(kPcIp)), want);
-    // The second adapter's bridge carries only its own two cameras, and they are not heard
-    // on the first adapter although their broadcasts reach the PC.
-    EXPECT_EQ(Ips(Search(kOtherPcIp)), (std::vector<std::string>{"10.1.0.101", "10.1.0.102"}));
+    ChattyNeighbour neighbour(EnvValue("SEG_FAR"));
+    EXPECT_EQ(Ips(Search("--bind " + kPcIp)), want);
+    // The same from adapter 0 (eth0) by an ordinary user: no privilege is needed.
+    EXPECT_EQ(Ips(Search("", true)), want);
+    // The second adapter hears its own bridge: the two cameras there and the neighbour,
+    // whose broadcasts reach the PC all along but never count for the first adapter.
+    std::map<std::string, Json::Value> other = Search("--bind " + kOtherPcIp);
+    EXPECT_EQ(other.count(ChattyNeighbour::kMac), 1u);
+    other.erase(ChattyNeighbour::kMac);
+    EXPECT_EQ(Ips(other), (std::vector<std::string>{"10.1.0.101", "10.1.0.102"}));
 }
 
 TEST_F(OnSegment, OneKeySetMovesABoxCameraInWithTheAdaptersDns) {
@@ -119,7 +186,7 @@ TEST_F(OnSegment, OneKeySetMovesABoxCameraInWithTheAdaptersDns) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Set success"), std::string::npos) << r.out;
 
-    std::map<std::string, Json::Value> by = Search(kPcIp);
+    std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
     ASSERT_EQ(by.count(kBoxMacs[1]), 1u);
     const Json::Value& moved = by[kBoxMacs[1]];
     EXPECT_EQ(moved["ip"].asString().rfind("10.0.0.", 0), 0u) << moved["ip"].asString();
@@ -139,7 +206,7 @@ TEST_F(OnSegment, SettingsAnsweredByBroadcastReportTheirResult) {
     Outcome r = Cli("set " + kOutsideMac + " --name Gate --bind " + kPcIp);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Set success"), std::string::npos) << r.out;
-    EXPECT_EQ(Search(kPcIp)[kOutsideMac]["name"].asString(), "Gate");
+    EXPECT_EQ(Search("--bind " + kPcIp)[kOutsideMac]["name"].asString(), "Gate");
 
     r = Shell("'" SEGMENT_SH "' exec-pc " + m_dir +
               " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=wrong '" ZARVON_CLI "' set " + kOutsideMac +
@@ -158,7 +225,7 @@ TEST_F(OnSegment, OnlineUpgradeOfCamerasOnTheSegment) {
         Outcome r = Cli("upgrade " + c.mac + " --online --yes --time-scale 50 --bind " + kPcIp);
         EXPECT_EQ(r.code, 0) << r.out;
         // The catalogue on the gateway gave the camera's next version, and it took it.
-        std::map<std::string, Json::Value> by = Search(kPcIp);
+        std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
         EXPECT_EQ(by[c.mac]["version"].asString(), c.versionAfter) << r.out;
         EXPECT_EQ(by[c.mac]["ip"].asString(), c.ipAfter) << r.out;
     }
