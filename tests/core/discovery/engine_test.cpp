@@ -233,8 +233,7 @@ TEST_F(EngineTest, RepliesCountWhenSentToTheAdapterOrAsBroadcastThere) {
                   static_cast<ssize_t>(sizeof reply))
             << c.to;
         if (c.reported)
-            EXPECT_TRUE(col.WaitFor([&](Collector& k) { return k.found.size() > before; }))
-                << c.to;
+            EXPECT_TRUE(col.WaitFor([&](Collector& k) { return k.found.size() > before; })) << c.to;
         else
             EXPECT_FALSE(col.WaitFor([&](Collector& k) { return k.found.size() > before; }, 300))
                 << c.to;
