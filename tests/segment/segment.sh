@@ -120,6 +120,10 @@ SEG_BOX_COUNT=3
 SEG_FAR_IPS="10.1.0.101 10.1.0.102"
 EOF
   load "$dir"
+  # A segment half built is taken down again: no namespace or camsim outlives a failure.
+  SEG_BUILT=
+  trap '[[ -n ${SEG_BUILT:-} ]] || down "$SEG_DIR" >/dev/null 2>&1' EXIT
+  trap 'exit 1' INT TERM
 
   ip link add zvlan0 type bridge
   ip link add zvlan1 type bridge
@@ -156,6 +160,7 @@ EOF
       "${net[@]}" --gateway 10.1.0.1 --dns 10.1.0.1
     wait_fleet "$dir"
   fi
+  SEG_BUILT=1
   cat "$dir/segment.env"
 }
 
