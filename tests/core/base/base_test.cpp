@@ -137,4 +137,66 @@ TEST(TextConv, AsciiUnchangedUtf8RoundTripAndBadBytesNeverFail) {
     EXPECT_EQ(n.back(), 'b');
 }
 
+// Each ill-formed piece becomes one U+FFFD per maximal valid prefix; the byte that broke
+// a sequence starts the next one.
+TEST(TextConv, MalformedUtf8DecodesToValidUnicode) {
+    const struct {
+        const char* in;
+        const wchar_t* out;
+    } cases[] = {
+        {"\xC3\xA9", L"\xE9"},                              // well-formed 2 bytes
+        {"\xF0\x9F\x98\x80", L"\x1F600"},                   // well-formed 4 bytes
+        {"\xF4\x8F\xBF\xBF", L"\x10FFFF"},                  // the last code point
+        {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // above U+10FFFF
+        {"\xF7\xBF\xBF\xBF", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // old 4-byte form past the range
+        {"\xFB\xBF\xBF\xBF\xBF", L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"},  // 5-byte form
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},            // surrogate U+D800
+        {"\xED\xBF\xBF", L"\xFFFD\xFFFD\xFFFD"},            // surrogate U+DFFF
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},                      // overlong "/"
+        {"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},            // overlong, 3 bytes
+        {"\xF0\x80\x80\xAF", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // overlong, 4 bytes
+        {"\x80", L"\xFFFD"},                                // lone continuation
+        {"a\xE4\xB8" "b", L"a\xFFFD" L"b"},                 // cut 3-byte sequence
+        {"\xE4\xB8", L"\xFFFD"},                            // cut at the end
+        {"\xF0\x9F\x98" "\xC3\xA9", L"\xFFFD\xE9"},         // cut, then a good one
+        {"\xFE\xFF", L"\xFFFD\xFFFD"},                      // bytes never used
+        {"\xEF\xBF\xBD", L"\xFFFD"},                        // U+FFFD itself
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zv::Utf8ToWide(c.in), c.out) << testing::PrintToString(std::string(c.in));
+        EXPECT_TRUE(zv::IsValidUtf8(zv::WideToUtf8(zv::Utf8ToWide(c.in))));
+    }
+    EXPECT_FALSE(zv::IsValidUtf8("\xED\xA0\x80"));
+    EXPECT_FALSE(zv::IsValidUtf8("\xF4\x90\x80\x80"));
+    EXPECT_TRUE(zv::IsValidUtf8("Kamera \xC5\x82\xC3\xB3\xC5\xBC"));
+}
+
+// Wide texts from anywhere (a charset decoder, a wide field) may hold surrogates or
+// values past U+10FFFF; the encoder writes U+FFFD for them.
+TEST(TextConv, InvalidCodePointsEncodeAsReplacement) {
+    std::wstring w = L"a";
+    w += static_cast<wchar_t>(0xD800);
+    w += static_cast<wchar_t>(0x110000);
+    w += static_cast<wchar_t>(0x7FFFFFFF);
+    w += L"b";
+    EXPECT_EQ(zv::WideToUtf8(w), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+}
+
+// A plain-ASCII or missing locale writes UTF-8; any other charset stays as it is.
+TEST(TextConv, AsciiOrMissingLocaleUsesUtf8) {
+    const struct {
+        const char* codeset;
+        const char* used;
+    } cases[] = {{nullptr, "UTF-8"},        {"", "UTF-8"},
+                 {"ANSI_X3.4-1968", "UTF-8"}, {"UTF-8", "UTF-8"},
+                 {"ISO-8859-2", "ISO-8859-2"}, {"GB18030", "GB18030"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(zv::ChooseCharset(c.codeset), c.used) << (c.codeset ? c.codeset : "(none)");
+    // Tests run without LANG, so the C locale: non-ASCII names pass as UTF-8.
+    if (zv::LocaleCharset() == "UTF-8") {
+        EXPECT_EQ(zv::WideToOem(L"a\x4E2D"), "a\xE4\xB8\xAD");
+        EXPECT_EQ(zv::AnsiToWide("a\xE4\xB8\xAD"), L"a\x4E2D");
+    }
+}
+
 }  // namespace
