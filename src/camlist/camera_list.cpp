@@ -242,14 +242,17 @@ int CCameraList::FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, 
 }
 
 std::string ExportLine(int n, const CameraEntry& e) {
-    CameraRow row = MakeCameraRow(e);
+    return ExportLineOf(n, MakeCameraRow(e), e.params.byMacAddr);
+}
+
+std::string ExportLineOf(int n, const CameraRow& row, const uint8_t (&byMac)[6]) {
     std::wstring line;
     line += PadRight(std::to_wstring(n), 8);
     line += PadRight(row.strMode, 8);
     line += PadRight(row.strName, 20);
     line += PadRight(row.strIP, 20);
     line += PadRight(row.strPort, 8);
-    line += PadRight(MacText(e.params.byMacAddr), 20);
+    line += PadRight(MacText(byMac), 20);
     line += L"\r\n";
     std::string bytes = zv::WideToOem(line);
     // The line goes through a 512-byte zero-filled buffer and is written up to its

@@ -157,5 +157,7 @@ CameraRow MakeCameraRow(const CameraEntry& e);
 std::wstring MacText(const uint8_t (&byMac)[6]);
 // The export line of entry e numbered n, in the OEM code page, ended by CR LF.
 std::string ExportLine(int n, const CameraEntry& e);
+// The same line from row texts a caller may have changed (the CLI makes them terminal-safe).
+std::string ExportLineOf(int n, const CameraRow& row, const uint8_t (&byMac)[6]);
 // String 115 followed by n (in English "Count:3").
 std::wstring CountText(int n);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/text_conv.h"
+#include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 
 bool IsIpv4(const std::string& s) {
@@ -83,6 +84,7 @@ int FindCamera(CSearchSession& session, const BoundAdapter& bound, double dSecon
                const std::wstring& strMac, CameraEntry& entry) {
     if (int rc = StartSearch(session, bound)) return rc;
     session.Pump(Millis(dSeconds), [&] { return session.LatestEntry(strMac, entry); });
+    if (StopSignal() != 0) return ReportStop("search aborted; nothing was sent");
     if (session.LatestEntry(strMac, entry)) return EXIT_DONE;
     PrintError(L"camera " + strMac + L" not found on " + bound.strBindIP);
     return EXIT_NOT_FOUND;

@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include "cli/commands.h"
+#include "cli/stop_signals.h"
 #include "cli/upgrade_command.h"
 #include "i18n/string_table.h"
 
@@ -37,6 +38,7 @@ void AddCredentialOptions(CLI::App* cmd, SetOptions& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStopSignals();
     std::setlocale(LC_ALL, "");
     ChooseStartupLanguage();
 

@@ -14,45 +14,36 @@
 #include "camlist/camera_list.h"
 #include "camlist/onekey_plan.h"
 #include "camlist/text_util.h"
+#include "cli/camera_text.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
 #include "cli/search_session.h"
+#include "cli/stop_signals.h"
 #include "discovery/mode_class.h"
 #include "i18n/string_table.h"
 #include "netinfo/net_card_info.h"
 
-void PrintError(const std::string& strText) {
-    std::fprintf(stderr, "zarvon-cli: %s\n", strText.c_str());
-}
+// Messages may quote texts from the network or the command line: made terminal-safe.
+void PrintError(const std::string& strText) { PrintError(zv::AnsiToWide(strText)); }
 
-void PrintError(const std::wstring& strText) { PrintError(zv::WideToOem(strText)); }
+void PrintError(const std::wstring& strText) {
+    std::fprintf(stderr, "zarvon-cli: %s\n", zv::WideToOem(TerminalSafe(strText)).c_str());
+}
 
 namespace {
 
 void PrintLine(const std::wstring& strText) {
-    std::string bytes = zv::WideToOem(strText);
+    std::string bytes = zv::WideToOem(TerminalSafe(strText));
     std::fprintf(stdout, "%s\n", bytes.c_str());
 }
 
 std::string Utf8Of(std::wstring_view w) { return zv::WideToUtf8(w); }
-std::string AnsiFieldUtf8(std::string_view field) { return Utf8Of(zv::AnsiToWide(field)); }
-
-
-std::string JsonText(const Json::Value& v) {
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "  ";
-    b["emitUTF8"] = true;
-    return Json::writeString(b, v);
-}
-
-
-
-
 
 // Runs the search for the given time and reports passes that never got out.
 int SearchFor(CSearchSession& session, const BoundAdapter& bound, double dSeconds) {
     if (int rc = StartSearch(session, bound)) return rc;
     session.Pump(Millis(dSeconds));
+    if (StopSignal() != 0) return ReportStop("search aborted; nothing was printed or written");
     if (session.List().Count() == 0 && session.SetupFailures() > 0) {
         PrintError(L"cannot search from " + bound.strBindIP + L": the address cannot be bound");
         return EXIT_FAILED;
@@ -64,32 +55,14 @@ int SearchFor(CSearchSession& session, const BoundAdapter& bound, double dSecond
     return EXIT_DONE;
 }
 
-Json::Value CameraJson(const CameraEntry& e) {
-    const CameraParams& p = e.params;
-    Json::Value v(Json::objectValue);
-    v["mode"] = ModeLetter(e.nMode);
-    v["name"] = Utf8Of(zv::Utf8ToWide(zv::FieldText(p.szName)));
-    v["ip"] = AnsiFieldUtf8(zv::FieldText(p.szIP));
-    v["port"] = p.nHttpPort;
-    v["mac"] = Utf8Of(MacText(p.byMacAddr));
-    v["uid"] = AnsiFieldUtf8(zv::FieldText(p.szUid));
-    v["version"] = AnsiFieldUtf8(zv::FieldText(p.szVersion));
-    v["dhcp"] = p.bDhcp;
-    v["mask"] = AnsiFieldUtf8(zv::FieldText(p.szMask));
-    v["gateway"] = AnsiFieldUtf8(zv::FieldText(p.szGateway));
-    v["dns1"] = AnsiFieldUtf8(zv::FieldText(p.szDns1));
-    v["dns2"] = AnsiFieldUtf8(zv::FieldText(p.szDns2));
-    return v;
-}
-
-
-
 int SendAndWait(CSearchSession& session, const CameraEntry& entry, double dTimeout) {
     if (!session.SendSettings(entry)) {
         PrintError(LoadStrId(122));
         return EXIT_FAILED;
     }
     session.Pump(Millis(dTimeout), [&] { return session.SettingsResult() != 0; });
+    if (StopSignal() != 0 && session.SettingsResult() == 0)
+        return ReportStop("the settings request went out; its answer was not awaited");
     switch (session.SettingsResult()) {
         case SET_RESULT_OK:
             PrintLine(LoadStrId(123));
@@ -206,9 +179,11 @@ int CmdSearch(const SearchOptions& opt) {
         for (const CameraEntry& e : session.List().Cameras()) arr.append(CameraJson(e));
         std::cout << JsonText(arr) << "\n";
     } else {
-        std::string table;
-        session.List().BuildExport(table);
-        std::fwrite(table.data(), 1, table.size(), stdout);
+        const std::vector<CameraEntry>& cams = session.List().Cameras();
+        for (size_t i = 0; i < cams.size(); ++i) {
+            std::string line = TableLine(static_cast<int>(i) + 1, cams[i]);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
         std::fprintf(stderr, "%s\n", zv::WideToOem(CountText(session.List().Count())).c_str());
     }
     return EXIT_DONE;
@@ -310,7 +285,10 @@ int CmdOneKey(const SetOptions& opt) {
         std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(152)).c_str());
         std::fflush(stderr);
         std::string answer;
-        ReadStdinLine(answer);
+        {
+            CStdinWait wait("cancelled; nothing was sent");
+            ReadStdinLine(answer);
+        }
         if (answer != "y" && answer != "Y" && answer != "yes") {
             PrintError("cancelled; nothing was sent");
             return EXIT_FAILED;

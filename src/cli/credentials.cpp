@@ -3,10 +3,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+#include "cli/stop_signals.h"
 
 bool ReadStdinLine(std::string& strLine) {
     if (!std::getline(std::cin, strLine)) return false;
@@ -17,32 +18,20 @@ bool ReadStdinLine(std::string& strLine) {
 
 namespace {
 
-termios g_savedTerminal{};
-
-// Ctrl-C at the prompt must not leave the terminal without echo.
-void RestoreAndDie(int nSignal) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-    std::signal(nSignal, SIG_DFL);
-    std::raise(nSignal);
-}
-
 // Prompts on the terminal with echo off; the terminal's settings are put back after.
 bool PromptWithoutEcho(std::string& strPwd) {
     termios old{};
     if (tcgetattr(STDIN_FILENO, &old) != 0) return false;
-    g_savedTerminal = old;
+    // No signal may end the process with echo off.
+    CStdinWait wait("no password was read; nothing was sent", &old);
     termios quiet = old;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     // Echo goes off before the prompt shows, so nothing typed after it can appear.
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return false;
-    auto oldInt = std::signal(SIGINT, RestoreAndDie);
-    auto oldTerm = std::signal(SIGTERM, RestoreAndDie);
     std::fputs("Password: ", stderr);
     std::fflush(stderr);
     bool bOk = ReadStdinLine(strPwd);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-    std::signal(SIGINT, oldInt);
-    std::signal(SIGTERM, oldTerm);
     std::fputs("\n", stderr);
     return bOk;
 }
@@ -51,6 +40,7 @@ bool PromptWithoutEcho(std::string& strPwd) {
 
 int ReadPassword(bool bFromStdin, std::string& strPwd, std::string& strError) {
     if (bFromStdin) {
+        CStdinWait wait("no password was read; nothing was sent");
         if (ReadStdinLine(strPwd)) return 1;
         strError = "no password on standard input";
         return 0;

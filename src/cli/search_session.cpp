@@ -7,6 +7,7 @@
 #include "base/app_messages.h"
 #include "base/clock.h"
 #include "base/message_queue.h"
+#include "cli/stop_signals.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void CSearchSession::ForgetPrunedMacs() {
 void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {
     uint64_t end = zv::TickCount64() + nMs;
     for (;;) {
-        if (bDone && bDone()) return;
+        if ((bDone && bDone()) || StopSignal() != 0) return;
         uint64_t now = zv::TickCount64();
         if (now >= end) return;
         zv::Message msg;

@@ -26,7 +26,8 @@ public:
     // Scheduler first, then the socket, the callback and the listener.
     void Stop();
 
-    // Handles messages until nMs have passed or until bDone() returns true.
+    // Handles messages until nMs have passed, until bDone() returns true or until a stop
+    // signal came.
     void Pump(uint32_t nMs, const std::function<bool()>& bDone = nullptr);
 
     // Sends params as a settings request for the camera of that MAC; the answer comes

@@ -7,7 +7,6 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -17,9 +16,11 @@
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "camlist/camera_list.h"
+#include "cli/camera_text.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
 #include "cli/search_session.h"
+#include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 #include "netinfo/net_card_info.h"
 #include "upgrade/delay_func.h"
@@ -30,26 +31,6 @@
 namespace {
 
 constexpr size_t kMaxFilePath = 255;  // what an upload request's path field holds
-
-std::atomic<bool> g_bInterrupted{false};
-
-void OnInterrupt(int) { g_bInterrupted = true; }
-
-// Ctrl+C while the job runs: the main loop aborts the job instead of dying mid-request.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        g_bInterrupted = false;
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_old);
-    }
-    ~InterruptGuard() { sigaction(SIGINT, &m_old, nullptr); }
-
-private:
-    struct sigaction m_old {};
-};
 
 // One running job: the engine, the page-like once-a-second log, the DHCP follow.
 class CUpgradeRun {
@@ -128,7 +109,8 @@ private:
         bool bInPlace = m_bTerminal && upg::IsCountingStatus(s);
         if (m_bHaveLine && s == m_nLastStatus && !bInPlace) return;
         if (s != m_nLastStatus) EndInPlaceLine();
-        std::string bytes = zv::WideToOem(line);
+        // Versions and firmware names come from the camera and the catalogue.
+        std::string bytes = zv::WideToOem(TerminalSafe(line));
         if (bInPlace) {
             std::fprintf(stdout, "\r%s", bytes.c_str());
             m_bInPlaceOpen = true;
@@ -160,7 +142,7 @@ private:
 
     // Reads one line of standard input, giving up when the job is aborted meanwhile.
     bool ReadAnswer(std::string& line) {
-        while (!g_bInterrupted && !m_upgrade.m_bExit) {
+        while (StopSignal() == 0 && !m_upgrade.m_bExit) {
             if (std::cin.rdbuf()->in_avail() > 0) return ReadStdinLine(line);
             pollfd p{STDIN_FILENO, POLLIN, 0};
             int r = poll(&p, 1, 100);
@@ -272,17 +254,14 @@ int RunUpgradeCommand(const UpgradeCommandArgs& args) {
         return EXIT_USAGE;
     }
 
-    InterruptGuard guard;
     CUpgradeRun run(session, target, args.bYes);
     run.Start(MakeTask(args, entry));
     // The search keeps running so that the camera list stays live for the DHCP follow.
-    while (!run.Finished() && !g_bInterrupted)
-        session.Pump(1000, [&] { return run.Finished() || g_bInterrupted.load(); });
+    // A stop signal aborts the job the way closing the page does, then says so.
+    while (!run.Finished() && StopSignal() == 0) session.Pump(1000, [&] { return run.Finished(); });
     bool bAborted = !run.Finished();
     run.Stop();
-    if (bAborted) {
-        PrintError("upgrade aborted; the camera may be left in the middle of an upgrade");
-        return EXIT_FAILED;
-    }
+    if (bAborted)
+        return ReportStop("upgrade aborted; the camera may be left in the middle of an upgrade");
     return run.FinalStatus() == UPG_STATUS_DONE ? EXIT_DONE : EXIT_FAILED;
 }

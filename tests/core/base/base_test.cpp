@@ -96,8 +96,11 @@ TEST(FixedField, CutsAtWidthMinusOneAndPadsWithZeros) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"", ""}, {"abc", "abc"}, {"0123456789abcde", "0123456789abcde"},
-                 {"0123456789abcdef", "0123456789abcde"}, {"0123456789abcdefXYZ", "0123456789abcde"}};
+    } cases[] = {{"", ""},
+                 {"abc", "abc"},
+                 {"0123456789abcde", "0123456789abcde"},
+                 {"0123456789abcdef", "0123456789abcde"},
+                 {"0123456789abcdefXYZ", "0123456789abcde"}};
     for (const Case& c : cases) {
         char field[16 + 4];
         std::memset(field, 'Z', sizeof field);
@@ -128,11 +131,16 @@ TEST(TextConv, AsciiUnchangedUtf8RoundTripAndBadBytesNeverFail) {
     EXPECT_EQ(zv::WideToOem(L"admin"), "admin");
     const char* utf8 = "Kamera \xC5\x82\xC3\xB3\xC5\xBC \xE4\xB8\xAD";
     EXPECT_EQ(zv::WideToUtf8(zv::Utf8ToWide(utf8)), utf8);
-    EXPECT_EQ(zv::Utf8ToWide("a\xFF" "b"), L"a\xFFFD" L"b");
+    EXPECT_EQ(zv::Utf8ToWide("a\xFF"
+                             "b"),
+              L"a\xFFFD"
+              L"b");
     std::wstring w = zv::AnsiToWide("x\x80\xFEy");
     EXPECT_EQ(w.front(), L'x');
     EXPECT_EQ(w.back(), L'y');
-    std::string n = zv::WideToOem(L"a\x4E2D" L"b");
+    std::string n = zv::WideToOem(
+        L"a\x4E2D"
+        L"b");
     EXPECT_EQ(n.front(), 'a');
     EXPECT_EQ(n.back(), 'b');
 }
@@ -150,17 +158,22 @@ TEST(TextConv, MalformedUtf8DecodesToValidUnicode) {
         {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // above U+10FFFF
         {"\xF7\xBF\xBF\xBF", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // old 4-byte form past the range
         {"\xFB\xBF\xBF\xBF\xBF", L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"},  // 5-byte form
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},            // surrogate U+D800
-        {"\xED\xBF\xBF", L"\xFFFD\xFFFD\xFFFD"},            // surrogate U+DFFF
-        {"\xC0\xAF", L"\xFFFD\xFFFD"},                      // overlong "/"
-        {"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},            // overlong, 3 bytes
-        {"\xF0\x80\x80\xAF", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // overlong, 4 bytes
-        {"\x80", L"\xFFFD"},                                // lone continuation
-        {"a\xE4\xB8" "b", L"a\xFFFD" L"b"},                 // cut 3-byte sequence
-        {"\xE4\xB8", L"\xFFFD"},                            // cut at the end
-        {"\xF0\x9F\x98" "\xC3\xA9", L"\xFFFD\xE9"},         // cut, then a good one
-        {"\xFE\xFF", L"\xFFFD\xFFFD"},                      // bytes never used
-        {"\xEF\xBF\xBD", L"\xFFFD"},                        // U+FFFD itself
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},                      // surrogate U+D800
+        {"\xED\xBF\xBF", L"\xFFFD\xFFFD\xFFFD"},                      // surrogate U+DFFF
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},                                // overlong "/"
+        {"\xE0\x80\xAF", L"\xFFFD\xFFFD\xFFFD"},                      // overlong, 3 bytes
+        {"\xF0\x80\x80\xAF", L"\xFFFD\xFFFD\xFFFD\xFFFD"},            // overlong, 4 bytes
+        {"\x80", L"\xFFFD"},                                          // lone continuation
+        {"a\xE4\xB8"
+         "b",
+         L"a\xFFFD"
+         L"b"},                   // cut 3-byte sequence
+        {"\xE4\xB8", L"\xFFFD"},  // cut at the end
+        {"\xF0\x9F\x98"
+         "\xC3\xA9",
+         L"\xFFFD\xE9"},                // cut, then a good one
+        {"\xFE\xFF", L"\xFFFD\xFFFD"},  // bytes never used
+        {"\xEF\xBF\xBD", L"\xFFFD"},    // U+FFFD itself
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zv::Utf8ToWide(c.in), c.out) << testing::PrintToString(std::string(c.in));
@@ -179,7 +192,9 @@ TEST(TextConv, InvalidCodePointsEncodeAsReplacement) {
     w += static_cast<wchar_t>(0x110000);
     w += static_cast<wchar_t>(0x7FFFFFFF);
     w += L"b";
-    EXPECT_EQ(zv::WideToUtf8(w), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(zv::WideToUtf8(w),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
 }
 
 // A plain-ASCII or missing locale writes UTF-8; any other charset stays as it is.
@@ -187,8 +202,8 @@ TEST(TextConv, AsciiOrMissingLocaleUsesUtf8) {
     const struct {
         const char* codeset;
         const char* used;
-    } cases[] = {{nullptr, "UTF-8"},        {"", "UTF-8"},
-                 {"ANSI_X3.4-1968", "UTF-8"}, {"UTF-8", "UTF-8"},
+    } cases[] = {{nullptr, "UTF-8"},           {"", "UTF-8"},
+                 {"ANSI_X3.4-1968", "UTF-8"},  {"UTF-8", "UTF-8"},
                  {"ISO-8859-2", "ISO-8859-2"}, {"GB18030", "GB18030"}};
     for (const auto& c : cases)
         EXPECT_EQ(zv::ChooseCharset(c.codeset), c.used) << (c.codeset ? c.codeset : "(none)");

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -171,6 +173,75 @@ TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
         EXPECT_EQ(v["dns1"].asString(), c.dns1);
         EXPECT_EQ(v["dns2"].asString(), c.dns2);
     }
+}
+
+// A camera whose name carries terminal escapes, C1 and DEL controls, a code point above
+// U+10FFFF and a surrogate: the listing stays valid UTF-8, the JSON parses strictly and
+// the table shows the controls instead of obeying them.
+TEST_F(CliAgainstFleet, RogueNameCannotBreakJsonOrDriveTheTerminal) {
+    const std::string rogue =
+        "\x1B[2J\x1B]0;owned\x07\xF4\x90\x80\x80\xED\xA0\x80\xC2\x9B"
+        "31m\x7F"
+        "end";
+    m_fleet.With([&](std::vector<camsim::SimCamera>& c) { c[1].name = rogue; });
+    const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+    std::string bads;
+    for (int i = 0; i < 7; ++i) bads += bad;
+
+    CliRun json = RunCli({"search", "--bind", "127.0.0.1", "--seconds", "1.5", "--json"}, kEnv);
+    ASSERT_EQ(json.nExit, 0) << json.strErr;
+    EXPECT_TRUE(zv::IsValidUtf8(json.strOut));
+    for (unsigned char c : json.strOut) EXPECT_TRUE(c >= 0x20 ? c != 0x7F : c == '\n') << int(c);
+    EXPECT_EQ(json.strOut.find("\xC2\x9B"), std::string::npos);
+    Json::CharReaderBuilder strict;
+    Json::CharReaderBuilder::strictMode(&strict.settings_);
+    std::unique_ptr<Json::CharReader> reader(strict.newCharReader());
+    Json::Value arr;
+    std::string error;
+    ASSERT_TRUE(
+        reader->parse(json.strOut.data(), json.strOut.data() + json.strOut.size(), &arr, &error))
+        << error << json.strOut;
+    ASSERT_EQ(arr.size(), 4u);
+    std::set<std::string> names;
+    for (const Json::Value& v : arr) names.insert(v["name"].asString());
+    EXPECT_EQ(names,
+              (std::set<std::string>{m_original[0].name, m_original[2].name, m_original[3].name,
+                                     "\x1B[2J\x1B]0;owned\x07" + bads +
+                                         "\xC2\x9B"
+                                         "31m\x7F"
+                                         "end"}));
+
+    CliRun table = RunCli({"search", "--bind", "127.0.0.1", "--seconds", "1.5"}, kEnv);
+    ASSERT_EQ(table.nExit, 0) << table.strErr;
+    EXPECT_TRUE(zv::IsValidUtf8(table.strOut));
+    for (unsigned char c : table.strOut)
+        EXPECT_TRUE(c >= 0x20 ? c != 0x7F : c == '\r' || c == '\n');
+    EXPECT_NE(table.strOut.find("^[[2J^[]0;owned^G" + bads + "M-^[31m^?end"), std::string::npos)
+        << table.strOut;
+    for (size_t i : {0, 2, 3})
+        EXPECT_NE(table.strOut.find(m_original[i].name), std::string::npos) << m_original[i].name;
+}
+
+// Every signal that can end the command at the password prompt gives the terminal its
+// echo back; the stop signals take the clean path and say so.
+TEST_F(CliAgainstFleet, SignalsAtThePasswordPromptRestoreTheTerminal) {
+    const struct {
+        int nSignal;
+        int nExit;
+    } cases[] = {
+        {SIGINT, 1}, {SIGTERM, 1}, {SIGHUP, 1}, {SIGQUIT, 128 + SIGQUIT}, {SIGUSR1, 128 + SIGUSR1}};
+    for (const auto& c : cases) {
+        bool bEcho = false;
+        CliRun r = RunCliOnTerminalSignalled(
+            {"set", "--bind", "127.0.0.1", Mac(m_original[2]), "--port", "8082"}, kEnv,
+            "Password: ", c.nSignal, bEcho);
+        EXPECT_EQ(r.nExit, c.nExit) << c.nSignal << r.strOut;
+        EXPECT_TRUE(bEcho) << c.nSignal;
+        if (c.nExit == 1) {
+            EXPECT_NE(r.strOut.find("stopped by SIG"), std::string::npos) << r.strOut;
+        }
+    }
+    EXPECT_EQ(Camera(2).httpPort, m_original[2].httpPort);
 }
 
 TEST_F(CliAgainstFleet, SetReplacesOnlyTheGivenFields) {

@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env,
               const std::string& strStdin) {
@@ -56,8 +58,13 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     return run;
 }
 
-CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                        const std::string& strPrompt, const std::string& strTyped) {
+namespace {
+
+// Runs zarvon-cli on a pseudo-terminal; onPrompt runs once strPrompt has appeared. After
+// the child ended, bEcho tells whether the terminal echoes again.
+CliRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const std::string& strPrompt, const std::function<void(int, pid_t)>& onPrompt,
+                     bool& bEcho) {
     CliRun run;
     std::vector<char*> argv{const_cast<char*>(ZARVON_CLI)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -72,7 +79,7 @@ CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::vector<
         execve(ZARVON_CLI, argv.data(), envp.data());
         _exit(127);
     }
-    bool bTyped = false;
+    bool bPrompted = false;
     for (;;) {
         pollfd fd{master, POLLIN, 0};
         if (poll(&fd, 1, 20000) <= 0) break;  // the child hangs: give up
@@ -80,14 +87,33 @@ CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::vector<
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;  // EIO once the child has closed the terminal
         run.strOut.append(buf, static_cast<size_t>(n));
-        if (!bTyped && run.strOut.find(strPrompt) != std::string::npos) {
-            (void)!write(master, strTyped.data(), strTyped.size());
-            bTyped = true;
+        if (!bPrompted && run.strOut.find(strPrompt) != std::string::npos) {
+            onPrompt(master, pid);
+            bPrompted = true;
         }
     }
-    close(master);
     int status = 0;
     waitpid(pid, &status, 0);
+    termios t{};
+    bEcho = tcgetattr(master, &t) == 0 && (t.c_lflag & ECHO) != 0;
+    close(master);
     run.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+}  // namespace
+
+CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                        const std::string& strPrompt, const std::string& strTyped) {
+    bool bEcho = false;
+    return RunOnTerminal(
+        args, env, strPrompt,
+        [&](int master, pid_t) { (void)!write(master, strTyped.data(), strTyped.size()); }, bEcho);
+}
+
+CliRun RunCliOnTerminalSignalled(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env, const std::string& strPrompt,
+                                 int nSignal, bool& bEchoAfter) {
+    return RunOnTerminal(
+        args, env, strPrompt, [&](int, pid_t pid) { kill(pid, nSignal); }, bEchoAfter);
 }

@@ -18,3 +18,8 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
 // once strPrompt has appeared, and returns everything the terminal showed.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
                         const std::string& strPrompt, const std::string& strTyped);
+// The same, but sends nSignal to it once strPrompt has appeared; bEchoAfter tells whether
+// the terminal echoes again after the child ended.
+CliRun RunCliOnTerminalSignalled(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env, const std::string& strPrompt,
+                                 int nSignal, bool& bEchoAfter);

@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 
+#include "cli/stop_signals.h"
 #include "cli/upgrade_command.h"
 #include "i18n/string_table.h"
 
 int main(int argc, char** argv) {
+    InstallStopSignals();
     std::setlocale(LC_ALL, "");
     ChooseStartupLanguage();
     CLI::App app{"zarvon-cli (upgrade only)"};

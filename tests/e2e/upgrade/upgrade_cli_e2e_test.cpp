@@ -41,14 +41,15 @@ struct Result {
 };
 
 // Runs the command line in a child; onOutput sees stdout so far and may signal the child.
-// With bTerminal the child's standard output is a pseudo-terminal.
+// With bTerminal the child's standard output is a pseudo-terminal. scale: the child's time
+// scale.
 Result RunCli(const std::string& args, const std::string& stdinText, const std::string& hosts,
               const std::function<void(const std::string&, pid_t)>& onOutput = nullptr,
-              bool bTerminal = false) {
+              bool bTerminal = false, int scale = static_cast<int>(kScale)) {
     std::string script = "mount --bind '" + hosts +
                          "' /etc/hosts && LANG=C LC_ALL=C ZARVON_PASSWORD=123456 exec '" +
                          UPGRADE_CLI + "' upgrade " + args + " --bind 127.0.0.1 --time-scale " +
-                         std::to_string(static_cast<int>(kScale));
+                         std::to_string(scale);
     int in[2], out[2], err[2];
     EXPECT_EQ(pipe(in) | pipe(out) | pipe(err), 0);
     int master = -1;
@@ -350,6 +351,41 @@ TEST_F(UpgradeCliTest, InterruptAbortsTheJobAndSaysSo) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("upgrade aborted"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find(En(176)), std::string::npos) << "never reached the end";
+}
+
+// SIGTERM and SIGHUP while an upload waits for the camera's answer (which takes 3 s to
+// come): the job is aborted, the in-place progress line is ended and the command says why
+// it stopped. The command runs in real time, so the answer's pause outlasts the signal's
+// way by far.
+TEST_F(UpgradeCliTest, TerminationMidUploadAbortsAndSaysSo) {
+    std::string md5;
+    std::string file = MakeFile(100000, md5);
+    fleet.With([](std::vector<camsim::SimCamera>& c) {
+        c[0].webFault = camsim::kFaultChunked;
+        c[0].faultChunks = 2;
+        c[0].faultDelayMs = static_cast<int>(3000 * kScale);  // this process runs scaled
+    });
+    for (int sig : {SIGTERM, SIGHUP}) {
+        bool sent = false;
+        Result r = RunCli(
+            Mac(0) + " --system '" + file + "'", "", hosts,
+            [&](const std::string& out, pid_t pid) {
+                if (!sent && out.find(En(173)) != std::string::npos) {
+                    kill(pid, sig);
+                    sent = true;
+                }
+            },
+            true, 1);
+        EXPECT_TRUE(sent) << r.out;
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                             ": upgrade aborted"),
+                  std::string::npos)
+            << r.err;
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out.back(), '\n') << "the progress line is finished";
+        EXPECT_EQ(r.out.find(En(176)), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "md5.h"
 
 namespace camsim {
 namespace {
@@ -95,6 +96,38 @@ bool ParseContentLength(std::string_view text, uint64_t& value) {
         value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     return true;
+}
+
+bool ReadUploadBody(int fd, HttpRequest& req, int bytesPerSecond, UploadBody& out) {
+    std::string ctype = req.headers["content-type"];
+    size_t b = ctype.find("boundary=");
+    uint64_t total = 0;
+    // A length that is no number, or an absurd one, is refused; it must never end the
+    // server.
+    bool ok = b != std::string::npos && ParseContentLength(req.headers["content-length"], total);
+    std::string boundary = ok ? ctype.substr(b + 9) : "";
+    // Part header: the opening delimiter line, header lines, an empty line.
+    uint64_t consumed = 0;
+    while (ok && out.partHead.find("\r\n\r\n") == std::string::npos) {
+        if (consumed >= total || consumed > 8192 ||
+            !ReadBody(fd, req, 1, [&](const char* p, size_t n) { out.partHead.append(p, n); }))
+            ok = false;
+        ++consumed;
+    }
+    std::string closing = "\r\n--" + boundary + "--\r\n";
+    ok = ok && out.partHead.starts_with("--" + boundary + "\r\n") &&
+         total >= consumed + closing.size();
+    out.fileLen = ok ? total - consumed - closing.size() : 0;
+    Md5 md5;
+    std::string tail;
+    ok = ok &&
+         ReadBody(
+             fd, req, out.fileLen, [&](const char* p, size_t n) { md5.Update(p, n); },
+             bytesPerSecond) &&
+         ReadBody(fd, req, closing.size(), [&](const char* p, size_t n) { tail.append(p, n); }) &&
+         tail == closing && req.pending.empty() && !HasExtraBytes(fd);
+    out.md5 = md5.HexDigest();
+    return ok;
 }
 
 bool ReadBody(int fd, HttpRequest& req, uint64_t n,

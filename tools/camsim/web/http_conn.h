@@ -49,6 +49,17 @@ bool ParseRequestHead(std::string_view head, HttpRequest& req);
 bool ReadRequestHead(int fd, HttpRequest& req);
 // A Content-Length value: digits only, at most 18 of them. False for anything else.
 bool ParseContentLength(std::string_view text, uint64_t& value);
+// One uploaded file of a multipart/form-data body with exactly one part, as a camera's
+// upload page takes it: the part header, the file's length and MD5.
+struct UploadBody {
+    std::string partHead;  // opening delimiter line, header lines, empty line
+    uint64_t fileLen = 0;
+    std::string md5;  // lower-case hex
+};
+// Reads the body that req's Content-Type boundary and Content-Length announce, the file's
+// bytes at most bytesPerSecond fast (0: at once). False when it is malformed, ends early,
+// or more bytes follow it.
+bool ReadUploadBody(int fd, HttpRequest& req, int bytesPerSecond, UploadBody& out);
 // Hands exactly n body bytes to sink in pieces; false when the peer ended early. With
 // bytesPerSecond > 0 it reads no faster than that (program time), as a slow camera does.
 bool ReadBody(int fd, HttpRequest& req, uint64_t n,

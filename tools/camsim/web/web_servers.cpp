@@ -162,35 +162,9 @@ void WebServers::Serve(int index, int fd) {
 void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::string& cgi,
                               bool authOk, const FaultSpec& fault) {
     auto stopping = [this] { return m_server.Stopping(); };
-    std::string ctype = req.headers["content-type"];
-    size_t b = ctype.find("boundary=");
-    uint64_t total = 0;
-    // A length that is no number, or an absurd one, is refused; it must never end the
-    // server.
-    bool ok = b != std::string::npos && ParseContentLength(req.headers["content-length"], total);
-    std::string boundary = ok ? ctype.substr(b + 9) : "";
-    // Part header: the opening delimiter line, header lines, an empty line.
-    std::string partHead;
-    uint64_t consumed = 0;
-    while (ok && partHead.find("\r\n\r\n") == std::string::npos) {
-        if (consumed >= total || consumed > 8192 ||
-            !ReadBody(fd, req, 1, [&](const char* p, size_t n) { partHead.append(p, n); }))
-            ok = false;
-        ++consumed;
-    }
-    std::string closing = "\r\n--" + boundary + "--\r\n";
-    ok = ok && partHead.starts_with("--" + boundary + "\r\n") && total >= consumed + closing.size();
-    uint64_t fileLen = ok ? total - consumed - closing.size() : 0;
-    Md5 md5;
-    std::string tail;
     SimCamera cam = m_fleet.With([&](std::vector<SimCamera>& cams) { return cams[index]; });
-    ok = ok &&
-         ReadBody(
-             fd, req, fileLen, [&](const char* p, size_t n) { md5.Update(p, n); },
-             cam.readBytesPerSec) &&
-         ReadBody(fd, req, closing.size(), [&](const char* p, size_t n) { tail.append(p, n); }) &&
-         tail == closing && req.pending.empty() && !HasExtraBytes(fd);
-    if (!ok) {
+    UploadBody upload;
+    if (!ReadUploadBody(fd, req, cam.readBytesPerSec, upload)) {
         SendReply(fd, 200, kText, kError, fault, stopping);
         return;
     }
@@ -198,18 +172,18 @@ void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::st
         SendReply(fd, 200, kText, authOk ? cam.refusalText : kAuthFailed, fault, stopping);
         return;
     }
+    const std::string& partHead = upload.partHead;
     std::string name;
     if (size_t f = partHead.find("filename=\""); f != std::string::npos) {
         size_t e = partHead.find('"', f + 10);
         name = partHead.substr(f + 10, e == std::string::npos ? e : e - f - 10);
     }
-    std::string digest = md5.HexDigest();
     m_fleet.With([&](std::vector<SimCamera>& cams) {
         SimCamera& c = cams[index];
         c.uploadCgi = cgi;
         c.uploadName = name;
-        c.uploadSize = fileLen;
-        c.uploadMd5 = digest;
+        c.uploadSize = upload.fileLen;
+        c.uploadMd5 = upload.md5;
         c.uploadContentMd5 = req.headers["content-md5"];
         if (cgi == "upgrade_firmware.cgi" && c.newVersion.empty())
             c.newVersion = NextVersion(c.version);
