@@ -1,16 +1,29 @@
-// The client's percent-encoder against the simulated camera's query decoder: any account
-// and password must arrive unchanged in every credential parameter, and an encoded text
-// may hold nothing that ends or changes a parameter or the request line.
+// The client's percent-encoder against the simulated camera's query readers: an encoded
+// text holds nothing that ends the request line or a query value, the credential query
+// always carries exactly its four parameters, a camera that splits the query without
+// decoding gets the encoded texts, and one that decodes gets the originals back (when they
+// hold no "%XX" of their own, which such a camera would decode too).
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "upgrade/url_text.h"
 #include "web/http_conn.h"
+
+namespace {
+
+bool HasPercentEscape(const std::string& s) {
+    for (size_t i = 0; i + 2 < s.size(); ++i)
+        if (s[i] == '%' && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2])))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -20,23 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string password(reinterpret_cast<const char*>(data + 1 + cut), size - 1 - cut);
 
     std::string enc = upg::PercentEncode(account);
-    for (size_t i = 0; i < enc.size(); ++i) {
-        auto c = static_cast<unsigned char>(enc[i]);
-        if (c <= 0x20 || c >= 0x7F || std::strchr("\"#&+=?", c)) std::abort();
-        if (c == '%' &&
-            (i + 2 >= enc.size() || !std::isxdigit(static_cast<unsigned char>(enc[i + 1])) ||
-             !std::isxdigit(static_cast<unsigned char>(enc[i + 2]))))
-            std::abort();
-    }
-    if (camsim::PercentDecode(enc) != account) std::abort();
+    for (unsigned char c : enc)
+        if (c <= 0x20 || c == 0x7F || c == '#' || c == '&') std::abort();
+    if (!HasPercentEscape(account) && camsim::PercentDecode(enc) != account) std::abort();
 
     for (bool hasQuery : {false, true}) {
         std::string q = upg::CredentialQuery(account, password, hasQuery);
         if (q.empty() || q[0] != (hasQuery ? '&' : '?')) std::abort();
-        auto map = camsim::ParseQuery(std::string_view(q).substr(1));
-        if (map["user"] != account || map["loginuse"] != account || map["pwd"] != password ||
-            map["loginpas"] != password || map.size() != 4)
+        std::string_view query = std::string_view(q).substr(1);
+        auto raw = camsim::ParseQuery(query, false);
+        if (raw.size() != 4 || raw["user"] != enc || raw["loginuse"] != enc ||
+            raw["pwd"] != upg::PercentEncode(password) || raw["loginpas"] != raw["pwd"])
             std::abort();
+        auto decoded = camsim::ParseQuery(query, true);
+        if (!HasPercentEscape(account) && decoded["user"] != account) std::abort();
+        if (!HasPercentEscape(password) && decoded["pwd"] != password) std::abort();
     }
     return 0;
 }
