@@ -2,6 +2,12 @@
 #pragma once
 
 #ifdef _WIN32
+// Without the window-manager part of the Windows headers: its macros (PostMessage,
+// WM_QUIT, ...) would rename the core's own message functions and ids. A Windows-only
+// file that needs it includes <windows.h> before any header of ours.
+#ifndef NOUSER
+#define NOUSER
+#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 namespace zv {

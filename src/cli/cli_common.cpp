@@ -1,6 +1,6 @@
 #include "cli/cli_common.h"
 
-#include <arpa/inet.h>
+#include "base/socket_compat.h"
 
 #include <cctype>
 #include <memory>

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 
+#include "base/socket_io.h"
 #include "cli/commands.h"
 #include "cli/stop_signals.h"
 #include "cli/upgrade_command.h"
@@ -40,6 +41,8 @@ void AddCredentialOptions(CLI::App* cmd, SetOptions& opt) {
 int main(int argc, char** argv) {
     InstallStopSignals();
     std::setlocale(LC_ALL, "");
+    // A failure shows up later, as failed searches.
+    zv::StartSockets();
     ChooseStartupLanguage();
 
     CLI::App app{"Finds the network cameras on an adapter's network and changes their settings."};

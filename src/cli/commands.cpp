@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include <arpa/inet.h>
+#include "base/socket_compat.h"
 #include <json/json.h>
 
 #include <cctype>

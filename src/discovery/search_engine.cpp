@@ -1,13 +1,11 @@
 #include "discovery/search_engine.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-
 #include <chrono>
 #include <cstring>
 #include <system_error>
 
 #include "base/clock.h"
+#include "base/socket_io.h"
 #include "base/text_conv.h"
 #include "diag/trace.h"
 #include "discovery/adapter_link.h"
@@ -18,23 +16,13 @@ namespace {
 // Safety net only: the listener is woken explicitly whenever it must look again.
 constexpr int kWaitSafetyMs = 1000;
 
-void SetOpt(zv::socket_t s, int level, int name, int value) {
-    setsockopt(s, level, name, &value, sizeof value);
-}
-
-void SetTimeout(zv::socket_t s, int name, int ms) {
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
-    setsockopt(s, SOL_SOCKET, name, &tv, sizeof tv);
-}
-
 }  // namespace
 
-COstrel::COstrel() { m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+COstrel::COstrel() : m_waiter(std::make_unique<zv::CSocketWaiter>()) {}
 
 COstrel::~COstrel() {
     // The owner stops the listener first; a thread still held here would end the process.
     if (m_hThread.joinable()) CloseListenThread();
-    if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
 void COstrel::SetBindIPAddr(const std::wstring& strIP) {
@@ -42,11 +30,7 @@ void COstrel::SetBindIPAddr(const std::wstring& strIP) {
     TraceOut("\n SetBindIPAddr ip=%s", zv::WideToOem(strIP).c_str());
 }
 
-void COstrel::WakeListener() {
-    if (m_wakeFd < 0) return;
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t r = ::write(m_wakeFd, &one, sizeof one);
-}
+void COstrel::WakeListener() { m_waiter->Wake(); }
 
 void COstrel::CloseSocketLocked() {
     m_bSockInit = 0;
@@ -68,15 +52,12 @@ int COstrel::initsocket() {
     std::lock_guard<std::mutex> lk(m_sockMu);
     if (m_sock != zv::kNoSocket) CloseSocketLocked();
 
-    zv::socket_t s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    zv::socket_t s = zv::OpenUdpSocket();
     if (s == zv::kNoSocket) return 0;
-    SetOpt(s, SOL_SOCKET, SO_BROADCAST, 1);
-    // SO_RCVBUF is capped by the system limit; the forced variant (allowed to root)
-    // goes past it. Neither result matters: the socket works with whatever it got.
-    SetOpt(s, SOL_SOCKET, SO_RCVBUF, m_nRecvBufferBytes);
-    SetOpt(s, SOL_SOCKET, SO_RCVBUFFORCE, m_nRecvBufferBytes);
-    SetTimeout(s, SO_SNDTIMEO, 2000);
-    SetTimeout(s, SO_RCVTIMEO, 1000);
+    zv::SetSocketOption(s, SOL_SOCKET, SO_BROADCAST, 1);
+    zv::SetReceiveBuffer(s, m_nRecvBufferBytes);
+    zv::SetSocketTimeoutMs(s, SO_SNDTIMEO, 2000);
+    zv::SetSocketTimeoutMs(s, SO_RCVTIMEO, 1000);
 
     std::string ip = zv::WideToOem(m_strBindIP);
     if (ip.size() > 63) ip.resize(63);
@@ -193,26 +174,16 @@ void COstrel::ListenOnce() {
     }
     // Blocks until a reply is pending or someone wakes us (stop, socket change): no
     // time-slice polling while nothing happens.
-    pollfd fds[2] = {{s, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    int r = ::poll(fds, m_wakeFd >= 0 ? 2 : 1, kWaitSafetyMs);
-    if (r < 0) {
-        if (errno != EINTR) TraceOut("\n select error");
-    } else if (r > 0) {
-        if (fds[1].revents & POLLIN) {
-            uint64_t n;
-            [[maybe_unused]] ssize_t rd = ::read(m_wakeFd, &n, sizeof n);
-        }
-        if (fds[0].revents & POLLNVAL)
-            TraceOut("\n select error");
-        else if (fds[0].revents & (POLLIN | POLLERR))
-            HandleReadable(s);
-    }
+    int r = m_waiter->Wait(s, kWaitSafetyMs);
+    if (r & (zv::CSocketWaiter::kError | zv::CSocketWaiter::kClosed))
+        TraceOut("\n select error");
+    else if (r & zv::CSocketWaiter::kReadable)
+        HandleReadable(s);
     m_bInWait = false;
 }
 
 void COstrel::HandleReadable(zv::socket_t s) {
-    int pending = 0;
-    if (::ioctl(s, FIONREAD, &pending) == 0 && pending != 0) {
+    if (zv::PendingBytes(s) > 0) {
         uint8_t buf[DISCOVERY_RECV_BUFFER] = {};
         bool ours = false;
         int n = ReceiveOnAdapter(s, m_link, buf, sizeof buf, ours);
@@ -226,8 +197,7 @@ void COstrel::HandleReadable(zv::socket_t s) {
     }
     // Readable with nothing pending: a zero-length datagram (or a pending error).
     // Consume it, or the socket would stay readable and the wait would spin.
-    uint8_t dummy;
-    [[maybe_unused]] ssize_t n = ::recv(s, &dummy, sizeof dummy, MSG_DONTWAIT);
+    zv::DiscardDatagram(s);
 }
 
 void COstrel::CloseListenThread() {

@@ -3,6 +3,7 @@
 // reply into a callback. It never touches a window.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,6 +11,10 @@
 #include "base/socket_compat.h"
 #include "discovery/adapter_link.h"
 #include "discovery/camera_types.h"
+
+namespace zv {
+class CSocketWaiter;
+}
 
 class COstrel {
 public:
@@ -70,7 +75,7 @@ private:
     // Socket set-up, sends and closes exclude each other, so a close from the UI thread's
     // stop sequence can never meet a send of the scheduler on a dying descriptor.
     std::mutex m_sockMu;
-    AdapterLink m_link;                  // the adapter of m_sock; set by initsocket under m_sockMu
-    int m_wakeFd = -1;                   // eventfd that ends the listener's wait
-    std::atomic<bool> m_bInWait{false};  // listener is using m_fdRead
+    AdapterLink m_link;  // the adapter of m_sock; set by initsocket under m_sockMu
+    std::unique_ptr<zv::CSocketWaiter> m_waiter;  // the listener's wait, which a stop ends
+    std::atomic<bool> m_bInWait{false};           // listener is using m_fdRead
 };

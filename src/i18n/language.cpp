@@ -1,6 +1,5 @@
 // The language in force and the start-up choice from the locale.
 #include <cctype>
-#include <cstdlib>
 #include <string>
 
 #include "i18n/string_table.h"
@@ -58,16 +57,6 @@ int LanguageIdOfLocaleName(std::string_view locale) {
     if (lang == "zh" && IsSimplifiedChineseRegion(rest)) return 2052;
     if (lang == "ja") return 1041;
     if (lang == "pl") return 1045;
-    return 1033;
-}
-
-int UserDefaultUILanguage() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0') continue;
-        std::string_view v(value);
-        return LanguageIdOfLocaleName(v.substr(0, v.find(':')));
-    }
     return 1033;
 }
 

@@ -24,8 +24,8 @@ int LanguageIdOfIndex(int nIndex);
 // The language identifier a locale name stands for ("zh_CN.UTF-8" -> 2052, "ja_JP" -> 1041,
 // "pl" -> 1045, anything else -> 1033).
 int LanguageIdOfLocaleName(std::string_view locale);
-// The user's UI language identifier, from the first set one of LC_ALL, LC_MESSAGES, LANG,
-// LANGUAGE (the first entry of LANGUAGE's colon list).
+// The user's UI language identifier: Windows asks the system; elsewhere the first set one
+// of LC_ALL, LC_MESSAGES, LANG, LANGUAGE (the first entry of LANGUAGE's colon list).
 int UserDefaultUILanguage();
 // The index the user's UI language gives: 2052 -> 1, 1041 -> 2, 1045 -> 3, else 0.
 int LanguageIndexFromLocale();

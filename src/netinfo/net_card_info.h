@@ -55,8 +55,9 @@ public:
     virtual int QueryDns(uint32_t nIndex, std::vector<std::string>& out) = 0;
 };
 
-// The source of this platform (Linux: netlink, sysfs, systemd-resolved, resolv.conf):
-// the adapters a user picks from, or with bEveryInterface every local interface.
+// The source of this platform (Linux: netlink, sysfs, systemd-resolved, resolv.conf;
+// Windows: IP Helper): the adapters a user picks from, or with bEveryInterface every
+// local interface (IP Helper has one list, without loopback, for both).
 std::unique_ptr<IAdapterSource> MakePlatformAdapterSource(bool bEveryInterface = false);
 
 // The working record of one adapter while the list is built.
@@ -86,8 +87,10 @@ struct NetCardDetail {
     int LoadFromAdapter(const AdapterRecord* pAdapter, IAdapterSource& source);
 };
 
-// The platform's code for a buffer that is too small.
+// The platform's code for a buffer that is too small (the Windows headers define it).
+#ifndef ERROR_INSUFFICIENT_BUFFER
 constexpr int ERROR_INSUFFICIENT_BUFFER = 122;
+#endif
 
 class CNetCardInfo {
 public:

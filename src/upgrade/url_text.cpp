@@ -49,7 +49,10 @@ std::string CataloguePath(std::string_view version) {
 std::string CameraBaseUrl(std::string_view host, int port) {
     std::string url = "http://";
     url += host;
-    if (port != 80) url += ":" + std::to_string(port);
+    if (port != 80) {
+        url += ':';
+        url += std::to_string(port);
+    }
     url += "/";
     return url;
 }
