@@ -32,5 +32,5 @@ if [[ ! -f $WINEPREFIX/.zarvon-ready ]]; then
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.zarvon-ready"
 fi
-ctest --preset win64 --timeout 300
+ctest --preset win64 --timeout 180
 '

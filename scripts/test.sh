@@ -5,4 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+bash scripts/test-windows.sh
 exec unshare -n sh -c 'ip link set lo up && ctest --preset dev -j "$(nproc)" --timeout 600'
