@@ -10,6 +10,9 @@ set(ZARVON_CLI11_INCLUDE "/usr/include/CLI" CACHE PATH "CLI11's header folder")
 
 # Static runtime: the programs run without any DLL beside them.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# g++ 12 at -O3 reports "const char* + std::string" inside libstdc++ as an overlapping
+# copy (GCC bug 105651), a false alarm that the Linux build at -O2 does not raise.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 
 if(NOT EXISTS "${ZARVON_JSONCPP_SOURCE}/src/lib_json/json_value.cpp")
   message(FATAL_ERROR "no jsoncpp source in ${ZARVON_JSONCPP_SOURCE}: run scripts/setup-windows.sh")
