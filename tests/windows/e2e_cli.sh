@@ -34,8 +34,10 @@ check() {  # check NAME CONDITION-EXIT-CODE [DETAIL]
   fi
 }
 
+# The cameras answer by unicast here: Wine's socket bound to 127.0.0.1 does not hear
+# broadcasts on loopback (a Windows socket bound to an adapter's address does).
 start_camsim() {  # start_camsim ARGS...
-  "$camsim" --quiet "$@" >"$work/camsim.out" 2>&1 &
+  "$camsim" --quiet --unicast "$@" >"$work/camsim.out" 2>&1 &
   camsim_pid=$!
   for _ in $(seq 50); do grep -q answering "$work/camsim.out" && return 0; sleep 0.1; done
   echo "e2e: camsim did not start"; cat "$work/camsim.out"; return 1
