@@ -38,6 +38,11 @@ std::string FromWide(UINT codePage, std::wstring_view text) {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) {
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
 std::string LocaleCharset() { return "CP" + std::to_string(GetACP()); }
 
 std::wstring AnsiToWide(std::string_view text) { return ToWide(CP_ACP, text); }
