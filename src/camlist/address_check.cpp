@@ -1,0 +1,124 @@
+#include "camlist/address_check.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "base/fixed_field.h"
+#include "base/text_conv.h"
+
+namespace {
+
+template <class Char>
+std::optional<uint32_t> ParseDotted(std::basic_string_view<Char> s) {
+    uint32_t addr = 0;
+    int parts = 0;
+    size_t i = 0;
+    while (parts < 4) {
+        size_t digits = 0;
+        uint32_t v = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 4) {
+            v = v * 10 + static_cast<uint32_t>(s[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || v > 255) return std::nullopt;
+        addr = addr << 8 | v;
+        if (++parts < 4) {
+            if (i >= s.size() || s[i] != '.') return std::nullopt;
+            ++i;
+        }
+    }
+    if (i != s.size()) return std::nullopt;
+    return addr;
+}
+
+std::optional<uint32_t> CameraAddress(const CameraEntry& e) {
+    return ParseIpv4(zv::FieldText(e.params.szIP));
+}
+
+// A mask is usable when its ones are contiguous from the top and leave room for hosts.
+bool UsableMask(uint32_t mask) {
+    uint32_t inv = ~mask;
+    return mask != 0 && (inv & (inv + 1)) == 0 && inv >= 3;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseIpv4(std::string_view s) { return ParseDotted(s); }
+std::optional<uint32_t> ParseIpv4(std::wstring_view s) { return ParseDotted(s); }
+
+std::wstring Ipv4Text(uint32_t a) {
+    wchar_t buf[20];
+    std::swprintf(buf, 20, L"%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+    return buf;
+}
+
+std::vector<CameraFlags> FlagCameras(const std::vector<CameraEntry>& cams,
+                                     const NetCardEntry& card) {
+    std::vector<CameraFlags> flags(cams.size());
+    std::optional<uint32_t> pc = ParseIpv4(card.strIP);
+    std::optional<uint32_t> mask = ParseIpv4(card.strMask);
+    bool bSubnet = pc && mask && *pc != 0 && UsableMask(*mask);
+    // The MACs seen at each address: two MACs at one address is a conflict; one MAC
+    // listed twice at one address cannot happen (the list merges it).
+    std::map<uint32_t, std::set<uint64_t>> macsAt;
+    for (const CameraEntry& e : cams) {
+        uint64_t mac = 0;
+        for (uint8_t b : e.params.byMacAddr) mac = mac << 8 | b;
+        if (auto a = CameraAddress(e)) macsAt[*a].insert(mac);
+    }
+    for (size_t i = 0; i < cams.size(); ++i) {
+        std::optional<uint32_t> a = CameraAddress(cams[i]);
+        // An address that does not even read as one cannot be reached either.
+        flags[i].bOutsideSubnet = bSubnet && (!a || (*a & *mask) != (*pc & *mask));
+        flags[i].bAddressConflict = a && ((pc && *a == *pc) || macsAt[*a].size() > 1);
+    }
+    return flags;
+}
+
+std::optional<AddressSpace> SpaceOf(const NetCardEntry& card) {
+    std::optional<uint32_t> pc = ParseIpv4(card.strIP);
+    std::optional<uint32_t> mask = ParseIpv4(card.strMask);
+    if (!pc || !mask || *pc == 0 || !UsableMask(*mask)) return std::nullopt;
+    AddressSpace space;
+    space.nNetwork = *pc & *mask;
+    space.nBroadcast = space.nNetwork | ~*mask;
+    space.setTaken.insert(*pc);
+    if (auto gw = ParseIpv4(card.strGateway)) space.setTaken.insert(*gw);
+    return space;
+}
+
+void TakeCameraAddresses(AddressSpace& space, const std::vector<CameraEntry>& cams,
+                         const CameraEntry* skip) {
+    for (const CameraEntry& e : cams) {
+        if (skip && std::memcmp(e.params.byMacAddr, skip->params.byMacAddr, 6) == 0 &&
+            zv::FieldText(e.params.szIP) == zv::FieldText(skip->params.szIP))
+            continue;
+        if (auto a = CameraAddress(e)) space.setTaken.insert(*a);
+    }
+}
+
+std::optional<uint32_t> NextFreeAddress(uint32_t nStart, const AddressSpace& space) {
+    const uint32_t first = space.nNetwork + 1, last = space.nBroadcast - 1;
+    uint32_t a = (nStart < first || nStart > last) ? first : nStart;
+    for (uint64_t n = 0; n <= static_cast<uint64_t>(last - first); ++n) {
+        if (!space.setTaken.count(a)) return a;
+        a = a == last ? first : a + 1;
+    }
+    return std::nullopt;
+}
+
+int PlanFreeOneKeySet(const CameraEntry& cam, const NetCardEntry& card, AddressSpace& space,
+                      FreeOneKeyPlan& out) {
+    int rc = PlanOneKeySet(cam, card, out.plan);
+    if (rc != ONEKEY_PLANNED) return rc;
+    out.strRuleIP = out.plan.strIP;
+    uint32_t rule = *ParseIpv4(out.plan.strIP);  // the plan is four numbers 0-255
+    std::optional<uint32_t> free = NextFreeAddress(rule, space);
+    if (!free) return ONEKEY_NO_FREE_ADDRESS;
+    out.bProposed = *free != rule;
+    out.plan.strIP = Ipv4Text(*free);
+    space.setTaken.insert(*free);
+    return ONEKEY_PLANNED;
+}

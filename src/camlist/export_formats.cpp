@@ -1,0 +1,122 @@
+#include "camlist/export_formats.h"
+
+#include <cstdio>
+
+#include "base/fixed_field.h"
+#include "base/text_conv.h"
+#include "camlist/camera_list.h"
+#include "discovery/mode_class.h"
+
+namespace {
+
+// Member order of both forms; the CSV header is this list.
+const char* const kFields[] = {"mode",
+                               "name",
+                               "ip",
+                               "port",
+                               "mac",
+                               "uid",
+                               "version",
+                               "dhcp",
+                               "mask",
+                               "gateway",
+                               "dns1",
+                               "dns2",
+                               "outside_subnet",
+                               "address_conflict"};
+
+std::string AnsiFieldUtf8(std::string_view field) { return zv::WideToUtf8(zv::AnsiToWide(field)); }
+
+std::string CsvValue(const Json::Value& v) {
+    if (v.isBool()) return v.asBool() ? "true" : "false";
+    if (v.isIntegral()) return std::to_string(v.asInt64());
+    return CsvField(v.asString());
+}
+
+}  // namespace
+
+bool ParseExportFormat(std::string_view s, ExportFormat& out) {
+    if (s == "txt")
+        out = ExportFormat::kText;
+    else if (s == "csv")
+        out = ExportFormat::kCsv;
+    else if (s == "json")
+        out = ExportFormat::kJson;
+    else
+        return false;
+    return true;
+}
+
+Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags) {
+    const CameraParams& p = e.params;
+    Json::Value v(Json::objectValue);
+    v["mode"] = ModeLetter(e.nMode);
+    v["name"] = zv::WideToUtf8(zv::Utf8ToWide(zv::FieldText(p.szName)));
+    v["ip"] = AnsiFieldUtf8(zv::FieldText(p.szIP));
+    v["port"] = p.nHttpPort;
+    v["mac"] = zv::WideToUtf8(MacText(p.byMacAddr));
+    v["uid"] = AnsiFieldUtf8(zv::FieldText(p.szUid));
+    v["version"] = AnsiFieldUtf8(zv::FieldText(p.szVersion));
+    v["dhcp"] = p.bDhcp;
+    v["mask"] = AnsiFieldUtf8(zv::FieldText(p.szMask));
+    v["gateway"] = AnsiFieldUtf8(zv::FieldText(p.szGateway));
+    v["dns1"] = AnsiFieldUtf8(zv::FieldText(p.szDns1));
+    v["dns2"] = AnsiFieldUtf8(zv::FieldText(p.szDns2));
+    v["outside_subnet"] = flags.bOutsideSubnet;
+    v["address_conflict"] = flags.bAddressConflict;
+    return v;
+}
+
+std::string CamerasJsonText(const std::vector<CameraEntry>& cams,
+                            const std::vector<CameraFlags>& flags) {
+    Json::Value arr(Json::arrayValue);
+    for (size_t i = 0; i < cams.size(); ++i)
+        arr.append(CameraJson(cams[i], i < flags.size() ? flags[i] : CameraFlags{}));
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "  ";
+    b["emitUTF8"] = true;
+    return Json::writeString(b, arr) + "\n";
+}
+
+std::string CamerasCsvText(const std::vector<CameraEntry>& cams,
+                           const std::vector<CameraFlags>& flags) {
+    std::string out;
+    for (const char* f : kFields) out += std::string(out.empty() ? "" : ",") + f;
+    out += "\r\n";
+    for (size_t i = 0; i < cams.size(); ++i) {
+        Json::Value v = CameraJson(cams[i], i < flags.size() ? flags[i] : CameraFlags{});
+        for (const char* f : kFields) out += (f == kFields[0] ? "" : ",") + CsvValue(v[f]);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string CsvField(std::string_view s) {
+    if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+int ExportCameras(CCameraList& list, const std::string& strPath, ExportFormat format,
+                  const NetCardEntry& card) {
+    if (format == ExportFormat::kText) return list.ExportToFile(strPath);
+    FILE* f = std::fopen(strPath.c_str(), "w+b");
+    if (f == nullptr) return EXPORT_OPEN_FAILED;
+    std::string text;
+    bool bBuilt = list.TryLock();
+    if (bBuilt) {
+        const std::vector<CameraEntry>& cams = list.Cameras();
+        std::vector<CameraFlags> flags = FlagCameras(cams, card);
+        text = format == ExportFormat::kCsv ? CamerasCsvText(cams, flags)
+                                            : CamerasJsonText(cams, flags);
+        list.Unlock();
+    }
+    bool bWritten = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    bWritten = std::fclose(f) == 0 && bWritten;
+    if (!bBuilt) return EXPORT_BUSY;
+    return bWritten ? EXPORT_OK : EXPORT_WRITE_FAILED;
+}

@@ -1,0 +1,38 @@
+// The camera list in the forms people load into scripts and spreadsheets: a JSON array
+// (the command line's search output) and CSV with the same fields, both UTF-8. The
+// fixed-width text lines stay with the list itself (CCameraList::BuildExport).
+#pragma once
+#include <json/json.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camlist/address_check.h"
+#include "camlist/camera_list.h"
+#include "discovery/camera_types.h"
+
+enum class ExportFormat { kText, kCsv, kJson };
+
+// "txt", "csv" or "json"; false for anything else.
+bool ParseExportFormat(std::string_view s, ExportFormat& out);
+
+// One camera as a JSON object: mode, name, ip, port, mac, uid, version, dhcp, mask,
+// gateway, dns1, dns2, outside_subnet, address_conflict.
+Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags);
+// The JSON array of every camera, indented, UTF-8, with a final line end.
+std::string CamerasJsonText(const std::vector<CameraEntry>& cams,
+                            const std::vector<CameraFlags>& flags);
+// A header row with the JSON object's member names, then one row per camera, CR LF
+// line ends; fields holding a comma, a quote or a line break are quoted.
+std::string CamerasCsvText(const std::vector<CameraEntry>& cams,
+                           const std::vector<CameraFlags>& flags);
+
+// Creates or truncates strPath and writes the list in the given form, holding the
+// list's busy flag while it reads (EXPORT_* of camera_list.h; busy leaves the file
+// empty). card decides the flags of the CSV and JSON forms.
+int ExportCameras(CCameraList& list, const std::string& strPath, ExportFormat format,
+                  const NetCardEntry& card);
+
+// One CSV field, quoted when it must be.
+std::string CsvField(std::string_view s);
