@@ -19,6 +19,9 @@
 class CUpgradeHandle {
 public:
     using ConfirmFunc = int (*)(void* pUser);
+    // Told every status the worker sets, on the worker thread (for watchers that must
+    // see each one, not a sample of them).
+    using StatusFunc = void (*)(int32_t nStatus, void* pUser);
 
     // catalogueHost: the firmware catalogue's host name; the build's constant unless a
     // test hands another.
@@ -70,6 +73,8 @@ public:
 
     std::atomic<ConfirmFunc> m_pfnConfirm{nullptr};
     std::atomic<void*> m_pConfirmUser{nullptr};
+    std::atomic<StatusFunc> m_pfnStatus{nullptr};
+    std::atomic<void*> m_pStatusUser{nullptr};
     UpgradeTask m_task{};
     CCgiOper m_cgi;
     std::atomic<int32_t> m_nStatus{UPG_STATUS_START};
@@ -94,7 +99,10 @@ private:
     void StoreStatusValues();
     void ClearStatusTexts();
     void ResetTicks();
-    void SetStatus(int32_t status) { m_nStatus = status; }
+    void SetStatus(int32_t status) {
+        m_nStatus = status;
+        if (StatusFunc f = m_pfnStatus) f(status, m_pStatusUser);
+    }
     int RunUpload(CgiRequest& req, const char* cgiPath, const char* file, size_t fileWidth);
 
     std::atomic<bool> m_bRunning{false};

@@ -72,11 +72,22 @@ struct RecordingSink : zv::IMessageSink {
         uint32_t tick;
     };
     std::mutex mu;
+    std::condition_variable cv;
     std::vector<Item> items;
     bool PostMessage(uint32_t m, zv::WPARAM w, zv::LPARAM) override {
         std::lock_guard<std::mutex> lk(mu);
         items.push_back({m, w, zv::GetTickCount()});
+        cv.notify_all();
         return true;
+    }
+    // Waits (real time, at most ms) until n messages m have come; false when they did not.
+    bool WaitFor(uint32_t m, size_t n, int ms = 20000) {
+        std::unique_lock<std::mutex> lk(mu);
+        return cv.wait_for(lk, std::chrono::milliseconds(ms), [&] {
+            size_t k = 0;
+            for (const Item& i : items) k += i.msg == m;
+            return k >= n;
+        });
     }
     std::vector<Item> Of(uint32_t m) {
         std::lock_guard<std::mutex> lk(mu);

@@ -32,7 +32,9 @@ struct Recorder {
 
 class DelayFuncTest : public ::testing::Test {
 protected:
-    void SetUp() override { zv::SetTimeScale(10); }
+    // 4x: a second of program time is 250 ms, so a thread that runs a slice late on a
+    // loaded machine stays well inside the bounds below.
+    void SetUp() override { zv::SetTimeScale(4); }
     void TearDown() override { zv::SetTimeScale(1); }
     void Arm(Recorder& r) {
         timer.m_pfnTimer = &Recorder::Callback;
@@ -91,7 +93,7 @@ TEST_F(DelayFuncTest, SwitchOffStopsCallsAndSwitchOnRestartsThePeriod) {
     timer.SwitchOn();
     ASSERT_TRUE(WaitCalls(r, 1));
     timer.SwitchOff();
-    zv::Sleep(100);  // let a pass in flight finish
+    zv::Sleep(500);  // let a pass in flight finish
     size_t before = r.Count();
     zv::Sleep(2500);
     EXPECT_EQ(r.Count(), before) << "no call while switched off";

@@ -30,23 +30,21 @@
 constexpr const char* kCatalogueIp = "127.0.9.1";
 constexpr double kTimeScale = 50;
 
-// Records m_nStatus each time it changes, polling fast in real time.
+// Records every status the job sets, in order (repeats of the same status once), from
+// the status the handle holds when recording starts. Told by the worker itself, so no
+// status is missed however briefly it lasts or however late a thread runs.
 class StatusSampler {
 public:
     explicit StatusSampler(CUpgradeHandle& h) : m_h(h) {
-        m_thread = std::thread([this] {
-            while (!m_bStop) {
-                Sample();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
+        m_seen.push_back(h.m_nStatus.load());
+        h.m_pStatusUser = this;
+        h.m_pfnStatus = &StatusSampler::OnStatus;
     }
     ~StatusSampler() { Stop(); }
-    // Joins the sampler and takes the status once more, so the final one is never missed.
+    // Stops recording (call after the worker has ended).
     void Stop() {
-        m_bStop = true;
-        if (m_thread.joinable()) m_thread.join();
-        Sample();
+        m_h.m_pfnStatus = nullptr;
+        m_h.m_pStatusUser = nullptr;
     }
     std::vector<int32_t> Seen() {
         std::lock_guard<std::mutex> lk(m_mu);
@@ -54,17 +52,15 @@ public:
     }
 
 private:
-    void Sample() {
-        int32_t s = m_h.m_nStatus;
-        std::lock_guard<std::mutex> lk(m_mu);
-        if (m_seen.empty() || m_seen.back() != s) m_seen.push_back(s);
+    static void OnStatus(int32_t s, void* user) {
+        auto* self = static_cast<StatusSampler*>(user);
+        std::lock_guard<std::mutex> lk(self->m_mu);
+        if (self->m_seen.back() != s) self->m_seen.push_back(s);
     }
 
     CUpgradeHandle& m_h;
-    std::atomic<bool> m_bStop{false};
     std::mutex m_mu;
     std::vector<int32_t> m_seen;
-    std::thread m_thread;
 };
 
 class UpgradeTest : public ::testing::Test {
@@ -75,8 +71,7 @@ protected:
         for (camsim::SimCamera& c : cams) {
             c.dhcp = 0;
             c.restartMs = 3000;
-            // Replies in pieces with pauses, so that every status lasts long enough to
-            // be seen by the sampler.
+            // Replies in pieces with pauses, as a busy camera sends them.
             c.webFault = camsim::kFaultChunked;
             c.faultChunks = 2;
             c.faultDelayMs = 500;
@@ -153,6 +148,7 @@ protected:
     // Runs a whole job and returns the statuses it passed through.
     std::vector<int32_t> Run(CUpgradeHandle& h, const UpgradeTarget& target,
                              const UpgradeTask& task) {
+        h.m_nStatus = UPG_STATUS_START;
         StatusSampler sampler(h);
         Start(h, target, task);
         EXPECT_TRUE(WaitJobEnd(h));

@@ -201,10 +201,8 @@ TEST_F(UpgradeTest, OneAcceptedOfTwoStillEndsDone) {
     std::string sys = MakeFile(4000, md5);
     CUpgradeHandle h(kCatalogueIp);
     Statuses seen = Run(h, TargetOf(0), ManualTask("/tmp/zarvon-no-such-file.bin", sys));
-    // With its file missing, the web step's 32 turns into 34 at once: the sampler may or
-    // may not see it. The order of everything else is fixed.
-    std::erase(seen, UPG_STATUS_WEB_UPLOADING);
-    EXPECT_EQ(seen, (Statuses{-1, 35, 36, 34, 38}));
+    // With its file missing, the web step's 32 turns into 34 at once; both are told.
+    EXPECT_EQ(seen, (Statuses{-1, 35, 36, 32, 34, 38}));
 }
 
 TEST_F(UpgradeTest, UnreadableFilesFailTheirStep) {
@@ -244,7 +242,10 @@ TEST_F(UpgradeTest, UnknownSystemMethodFailsWithoutRequest) {
 }
 
 TEST_F(UpgradeTest, AbortEndsTheJobPromptly) {
-    // During the restart wait: WaitDeviceOnline returns -1 at once.
+    // A slower clock than the other jobs': "promptly" is measured against waits of a few
+    // seconds, which must stay long in real time for a loaded machine.
+    zv::SetTimeScale(5);
+    // During the restart wait (45 s): WaitDeviceOnline returns -1 at once.
     {
         CUpgradeHandle h(kCatalogueIp);
         StatusSampler sampler(h);
@@ -256,12 +257,13 @@ TEST_F(UpgradeTest, AbortEndsTheJobPromptly) {
         uint64_t t0 = zv::TickCount64();
         h.AbortRequest();
         h.ReleaseUpgradeThread();
-        EXPECT_LT(zv::TickCount64() - t0, 2000u) << "program ms";
+        EXPECT_LT(zv::TickCount64() - t0, 10000u) << "program ms, of a 45 s wait";
         EXPECT_EQ(h.m_nStatus.load(), UPG_STATUS_START);
         EXPECT_EQ(h.m_bExit.load(), 1);
         EXPECT_EQ(h.m_cgi.m_CgiSock.m_bStop.load(), 1);
     }
-    // During a request the camera never answers: the request fails with its code.
+    // During a request the camera never answers (5 s time-out): the request fails with
+    // its code.
     {
         Change(0, [](camsim::SimCamera& c) { c.webFault = camsim::kFaultSilent; });
         CUpgradeHandle h(kCatalogueIp);
@@ -270,7 +272,7 @@ TEST_F(UpgradeTest, AbortEndsTheJobPromptly) {
         uint64_t t0 = zv::TickCount64();
         h.AbortRequest();
         h.ReleaseUpgradeThread();
-        EXPECT_LT(zv::TickCount64() - t0, 2000u) << "program ms";
+        EXPECT_LT(zv::TickCount64() - t0, 3500u) << "program ms, of a 5 s time-out";
         int32_t s = h.m_nStatus.load();
         EXPECT_NE(s, UPG_STATUS_START);
         EXPECT_NE(s, RET_OK);

@@ -41,6 +41,11 @@ protected:
             },
             ms);
     }
+    // The log is the page's once-a-second sample of the job's status, taken on the timer
+    // thread and written on the UI thread. The job's early steps last 2 s each; a test
+    // that expects a line for each of them runs the clock only 10x fast, so that a step
+    // lasts 200 ms of real time and a late UI thread on a loaded machine cannot skip it.
+    static void SlowerClockForTheLog() { zv::SetTimeScale(10); }
     QString LastLine(CDlgSmartUpgd& page) {
         QListWidget* l = page.LogList();
         return l->count() ? l->item(l->count() - 1)->text() : QString();
@@ -67,6 +72,7 @@ TEST_F(SmartUpgradeTest, CreatedWithDefaultsAndNoCamera) {
 // A newer firmware: one line per status, the version texts, the counting line rewritten
 // in place with a growing number, then the completed line.
 TEST_F(SmartUpgradeTest, NewerVersionLogsEachStepAndCountsInPlace) {
+    SlowerClockForTheLog();
     StartFleet(1);
     StartCatalogue("48.3.16.25", "48.3.16.26");
     auto page = MakePage(0);
@@ -105,6 +111,7 @@ TEST_F(SmartUpgradeTest, NewerVersionLogsEachStepAndCountsInPlace) {
 
 // The camera runs the newest version: the question, and the user's answer decides.
 TEST_F(SmartUpgradeTest, SameVersionAsksAndTheAnswerDecides) {
+    SlowerClockForTheLog();
     StartFleet(1);
     StartCatalogue("48.3.16.25", "48.3.16.25");
     for (bool bOk : {false, true}) {
