@@ -1,6 +1,7 @@
 #include "diag/trace.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -145,10 +146,12 @@ TEST(TraceFolder, OnlyAFolderOfThisUserAloneIsUsed) {
     ASSERT_EQ(symlink(made.c_str(), link.c_str()), 0);
     EXPECT_FALSE(zv::IsPrivateTraceDirectory(link));
 
-    const std::string other = base + "/other";
-    mkdir(other.c_str(), 0700);
-    ASSERT_EQ(chown(other.c_str(), 12345, 12345), 0);  // another user's (tests run as root)
-    EXPECT_FALSE(zv::MakePrivateTraceDirectory(other));
+    if (geteuid() == 0) {  // only root can hand a folder to another user
+        const std::string other = base + "/other";
+        mkdir(other.c_str(), 0700);
+        ASSERT_EQ(chown(other.c_str(), 12345, 12345), 0);
+        EXPECT_FALSE(zv::MakePrivateTraceDirectory(other));
+    }
 
     // Lines never go to a viewer in a folder that is not private.
     zv::SetTraceDirectory(open);
@@ -166,7 +169,8 @@ TEST(TraceFolder, DefaultIsTheUsersRuntimeFolderElseOneNamedForTheUser) {
     setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
     EXPECT_EQ(zv::DefaultTraceDirectory(), "/run/user/4242/zarvon-trace");
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(zv::DefaultTraceDirectory(), "/tmp/zarvon-trace-root");  // tests run as root
+    EXPECT_EQ(zv::DefaultTraceDirectory(),
+              std::string("/tmp/zarvon-trace-") + getpwuid(geteuid())->pw_name);
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
