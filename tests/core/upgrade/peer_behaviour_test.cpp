@@ -216,20 +216,18 @@ TEST_F(PeerTest, EveryServerBehaviourAgainstEveryKindOfRequest) {
     }
 }
 
-// Records how long (program milliseconds) each status of a job lasted.
+// Records how long (program milliseconds) each status of a job lasted, told by the job
+// itself as it sets each one.
 class StatusClock {
 public:
     explicit StatusClock(CUpgradeHandle& h) : m_h(h) {
-        m_thread = std::thread([this] {
-            while (!m_bStop) {
-                Sample();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        Record(h.m_nStatus.load());
+        h.m_pStatusUser = this;
+        h.m_pfnStatus = &StatusClock::OnStatus;
     }
     ~StatusClock() {
-        m_bStop = true;
-        m_thread.join();
+        m_h.m_pfnStatus = nullptr;
+        m_h.m_pStatusUser = nullptr;
     }
     // Statuses in order with the time each lasted; the last one until now.
     std::vector<std::pair<int32_t, uint64_t>> Spans() {
@@ -243,16 +241,14 @@ public:
     }
 
 private:
-    void Sample() {
-        int32_t s = m_h.m_nStatus;
+    static void OnStatus(int32_t s, void* user) { static_cast<StatusClock*>(user)->Record(s); }
+    void Record(int32_t s) {
         std::lock_guard<std::mutex> lk(m_mu);
         if (m_seen.empty() || m_seen.back().first != s) m_seen.push_back({s, zv::TickCount64()});
     }
     CUpgradeHandle& m_h;
-    std::atomic<bool> m_bStop{false};
     std::mutex m_mu;
     std::vector<std::pair<int32_t, uint64_t>> m_seen;
-    std::thread m_thread;
 };
 
 // Lasted at least ms (program time), and not grossly longer.

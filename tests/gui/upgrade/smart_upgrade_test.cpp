@@ -46,6 +46,12 @@ protected:
     // that expects a line for each of them runs the clock only 10x fast, so that a step
     // lasts 200 ms of real time and a late UI thread on a loaded machine cannot skip it.
     static void SlowerClockForTheLog() { zv::SetTimeScale(10); }
+    // The job's first status (-1) lasts its first second and a status query, and the
+    // timer's first sample comes one second after the start: the line of -1 is there or
+    // not, as the two meet. Returns where the line of the first step (10) should be.
+    static size_t FirstStepLine(const std::vector<int>& st) {
+        return !st.empty() && st.front() == -1 ? 1 : 0;
+    }
     QString LastLine(CDlgSmartUpgd& page) {
         QListWidget* l = page.LogList();
         return l->count() ? l->item(l->count() - 1)->text() : QString();
@@ -88,15 +94,18 @@ TEST_F(SmartUpgradeTest, NewerVersionLogsEachStepAndCountsInPlace) {
         if (counts36.empty() || counts36.back() != n) counts36.push_back(n);
     }));
     const std::vector<int> st = LogStatuses(*page->LogList());
-    ASSERT_GE(st.size(), 6u);
-    EXPECT_EQ(std::vector<int>(st.begin(), st.begin() + 4), (std::vector<int>{-1, 10, 29, 31}));
+    const size_t k = FirstStepLine(st);
+    ASSERT_GE(st.size(), k + 5);
+    EXPECT_EQ(std::vector<int>(st.begin() + k, st.begin() + k + 3), (std::vector<int>{10, 29, 31}));
     EXPECT_EQ(st.back(), 38);
     EXPECT_NE(std::find(st.begin(), st.end(), 36), st.end());
     for (size_t i = 1; i < st.size(); ++i) EXPECT_NE(st[i], st[i - 1]) << "line " << i;
     QListWidget* log = page->LogList();
-    EXPECT_TRUE(log->item(0)->text().endsWith(Str(188)));
-    EXPECT_TRUE(log->item(2)->text().endsWith(Str(185) + " 48.3.16.25"));
-    EXPECT_TRUE(log->item(3)->text().endsWith(Str(186) + " 48.3.16.26"));
+    if (k == 1) {
+        EXPECT_TRUE(log->item(0)->text().endsWith(Str(188)));
+    }
+    EXPECT_TRUE(log->item(int(k) + 1)->text().endsWith(Str(185) + " 48.3.16.25"));
+    EXPECT_TRUE(log->item(int(k) + 2)->text().endsWith(Str(186) + " 48.3.16.26"));
     EXPECT_TRUE(LastLine(*page).endsWith(Str(176)));
     // "2026-12-11 12:34:56: " before every text.
     const QRegularExpression stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: ");
@@ -125,8 +134,10 @@ TEST_F(SmartUpgradeTest, SameVersionAsksAndTheAnswerDecides) {
         EXPECT_EQ(boxes.m_boxes[0].first, BoxKind::Question);
         EXPECT_EQ(boxes.m_boxes[0].second, Str(190));
         const std::vector<int> st = LogStatuses(*page->LogList());
-        ASSERT_GE(st.size(), 5u);
-        EXPECT_EQ(std::vector<int>(st.begin(), st.begin() + 4), (std::vector<int>{-1, 10, 29, 31}));
+        const size_t k = FirstStepLine(st);
+        ASSERT_GE(st.size(), k + 4);
+        EXPECT_EQ(std::vector<int>(st.begin() + k, st.begin() + k + 3),
+                  (std::vector<int>{10, 29, 31}));
         EXPECT_EQ(st.back(), bOk ? 38 : 28);
         if (!bOk) {
             EXPECT_TRUE(LastLine(*page).endsWith(Str(189)));
