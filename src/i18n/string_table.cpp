@@ -1,4 +1,7 @@
-// The string table, ids 101-197, one column per language in index order.
+// The string table, one column per language in index order. Ids 101-197 are the
+// program's original texts; 198 and later were added for questions and notices the
+// window gives beyond them (198 stopping a running upgrade, 199 a web address that could
+// not be opened, 200 an adapter without an IPv4 address).
 #include "i18n/string_table.h"
 
 namespace {
@@ -108,6 +111,10 @@ const wchar_t* const kEnglish[kStringCount] = {
     L"Failed to set UID",                                                                    // 195
     L"UID cannot be empty",                                                                  // 196
     L"The UID format is incorrect. Please re-enter.",                                        // 197
+    L"A firmware upgrade is running. Stopping it now may leave the camera unusable. Stop the "
+    L"upgrade?",                                                           // 198
+    L"The web page could not be opened. Open this address in a browser:",  // 199
+    L"Adapter has no IPv4",                                                // 200
 };
 
 const wchar_t* const kChinese[kStringCount] = {
@@ -191,236 +198,244 @@ const wchar_t* const kChinese[kStringCount] = {
     L"智能升级是指可以自动完成系统固件的升级.系统固件是网络摄像机提供基本功能实现系统级固件包."
     L"升级有一定风险,不明之处请与公司技术支持联系. QQ:5550142236",  // 178
     L"摄像机默认帐号为admin,密码是402613,如已修改,请在升级前先录入帐号和密码. "
-    L"点击\"升级固件\"按钮,即可完成最新固件版本的查找及更新.",  // 179
-    L"摄像机帐号:",                                             // 180
-    L"摄像机密码:",                                             // 181
-    L"升级固件",                                                // 182
-    L"操作日志",                                                // 183
-    L"设备连接正常",                                            // 184
-    L"当前设备固件版本为:",                                     // 185
-    L"最新设备固件版本为:",                                     // 186
-    L"读取最新固件版本信息失败",                                // 187
-    L"开始升级...",                                             // 188
-    L"取消升级",                                                // 189
-    L"设备已是最新固件,请确认是否继续升级?",                    // 190
-    L"升级文件选择错误",                                        // 191
-    L"设置",                                                    // 192
-    L"设置UID:",                                                // 193
-    L"设置UID成功, 请重启设备.",                                // 194
-    L"设置UID失败",                                             // 195
-    L"UID不能为空",                                             // 196
-    L"UID格式不正确, 请重新输入.",                              // 197
+    L"点击\"升级固件\"按钮,即可完成最新固件版本的查找及更新.",               // 179
+    L"摄像机帐号:",                                                          // 180
+    L"摄像机密码:",                                                          // 181
+    L"升级固件",                                                             // 182
+    L"操作日志",                                                             // 183
+    L"设备连接正常",                                                         // 184
+    L"当前设备固件版本为:",                                                  // 185
+    L"最新设备固件版本为:",                                                  // 186
+    L"读取最新固件版本信息失败",                                             // 187
+    L"开始升级...",                                                          // 188
+    L"取消升级",                                                             // 189
+    L"设备已是最新固件,请确认是否继续升级?",                                 // 190
+    L"升级文件选择错误",                                                     // 191
+    L"设置",                                                                 // 192
+    L"设置UID:",                                                             // 193
+    L"设置UID成功, 请重启设备.",                                             // 194
+    L"设置UID失败",                                                          // 195
+    L"UID不能为空",                                                          // 196
+    L"UID格式不正确, 请重新输入.",                                           // 197
+    L"固件升级正在进行. 现在停止可能导致摄像机无法使用. 确定要停止升级吗?",  // 198
+    L"无法打开网页. 请在浏览器中打开以下地址:",                              // 199
+    L"网卡无IPv4地址",                                                       // 200
 };
 
-const wchar_t* const kJapanese[kStringCount] =
-    {
-        L"ソフトウェア情報",                                              // 101
-        L"パソコン情報",                                                  // 102
-        L"LANカード",                                                     // 103
-        L"IPアドレス",                                                    // 104
-        L"サブマスク",                                                    // 105
-        L"ゲートウェイ",                                                  // 106
-        L"プライマリDNS",                                                 // 107
-        L"セカンダリDNS",                                                 // 108
-        L"カメラ一覧",                                                    // 109
-        L"カメラ情報",                                                    // 110
-        L"モード",                                                        // 111
-        L"名前",                                                          // 112
-        L"IPアドレス",                                                    // 113
-        L"ポート",                                                        // 114
-        L"台数",                                                          // 115
-        L"エクスポート",                                                  // 116
-        L"エラー",                                                        // 117
-        L"ネットワークカード情報がありません",                            // 118
-        L"ローカルエリアネットワーク検索の初期不良",                      // 119
-        L"スレッドの初期不良を更新",                                      // 120
-        L"ソケット障害の初期検索",                                        // 121
-        L"検索送信に失敗しました。ネットワーク接続を確認してください。",  // 122
-        L"設定成功",                                                      // 123
-        L"ユーザー名またはパスワードが正しくありません",                  // 124
-        L"ユーザー権限の欠如",                                            // 125
-        L"検索",                                                          // 126
-        L"One Key Set",                                                   // 127
-        L"適用",                                                          // 128
-        L"閉じる",                                                        // 129
-        L"一般",                                                          // 130
-        L"その他",                                                        // 131
-        L"名前",                                                          // 132
-        L"HTTPポート",                                                    // 133
-        L"ネットワーク",                                                  // 134
-        L"IPアドレス",                                                    // 135
-        L"サブマスク",                                                    // 136
-        L"ゲートウェイ",                                                  // 137
-        L"プライマリDNS",                                                 // 138
-        L"セカンダリDNS",                                                 // 139
-        L"内部アクセス",                                                  // 140
-        L"オープン",                                                      // 141
-        L"カスタム",                                                      // 142
-        L"オート",                                                        // 143
-        L"バージョン",                                                    // 144
-        L"MACアドレス",                                                   // 145
-        L"DDNSパスワード",                                                // 146
-        L"UID",                                                           // 147
-        L"手動アップグレード",                                            // 148
-        L"固定IP",                                                        // 149
-        L"DHCP",                                                          // 150
-        L"カメラが固定IPアドレスではないため設定をおこなえません。",      // 151
-        L"現在のパソコンの構成に従いIPカメラを構成しますか？",            // 152
-        L"利用者識別",                                                    // 153
-        L"アカウント",                                                    // 154
-        L"パスワード",                                                    // 155
-        L"OK",                                                            // 156
-        L"キャンセル",                                                    // 157
-        L"Zarvon",                                                        // 158
-        L"About",                                                         // 159
-        L"スマートアップグレード",                                        // 160
-        L"ファームウェアをアップグレード",                                // 161
-        L"Web UIファームウェア",                                          // 162
-        L"システムファームウェア",                                        // 163
-        L"ファイル",                                                      // 164
-        L"アップグレード",                                                // 165
-        L"閉じる",                                                        // 166
-        L"開く",                                                          // 167
-        L"ファイルが選択されていません",                                  // 168
-        L"カメラに接続できません",                                        // 169
-        L"Web UIファームウェア アップグレード．．．",                     // 170
-        L"Web UIファームウェアアップグレード完了　再起動…",               // 171
-        L"Web UIファームウェア アップグレード失敗",                       // 172
-        L"システムファームウェア アップグレード",                         // 173
-        L"システムファームウェア アップグレード完了 再起動…",             // 174
-        L"システムファームウェア アップグレード失敗",                     // 175
-        L"アップグレード完了",                                            // 176
-        L"その他のアップグレード、エラーコード",                          // 177
-        L"スマートアップグレード機能では、システムファームウェアの自動アップグレードがおこなえます"
-        L"。",  // 178
-        L"カメラのデフォルトのアカウント名は「admin」、パスワードは「402613」です。変更している場合"
-        L"は、変更したものをそれぞれアップグレードをおこなう前に入力してください。",  // 179
-        L"管理者アカウント",                                                          // 180
-        L"管理者パスワード",                                                          // 181
-        L"アップグレード開始",                                                        // 182
-        L"操作ログ",                                                                  // 183
-        L"デバイスが正常に接続されています",                                          // 184
-        L"現在のファームウェアのバージョン",                                          // 185
-        L"最新のファームウェアのバージョン",                                          // 186
-        L"最新のファームウェアバージョンの読み取りに失敗しました",                    // 187
-        L"アップグレード開始",                                                        // 188
-        L"アップグレードをキャンセル",                                                // 189
-        L"ファームウェアは既に最新のバージョンです。アップグレードを続行しますか？",  // 190
-        L"アップグレードファイル選択エラー",                                          // 191
-        L"セット",                                                                    // 192
-        L"UIDを設定",                                                                 // 193
-        L"UIDの設定成功。カメラを再起動してください。",                               // 194
-        L"UIDの設定に失敗しました",                                                   // 195
-        L"UIDが空欄です",                                                             // 196
-        L"UIDが正しくありません。再入力してください。",                               // 197
+const wchar_t* const kJapanese[kStringCount] = {
+    L"ソフトウェア情報",                                              // 101
+    L"パソコン情報",                                                  // 102
+    L"LANカード",                                                     // 103
+    L"IPアドレス",                                                    // 104
+    L"サブマスク",                                                    // 105
+    L"ゲートウェイ",                                                  // 106
+    L"プライマリDNS",                                                 // 107
+    L"セカンダリDNS",                                                 // 108
+    L"カメラ一覧",                                                    // 109
+    L"カメラ情報",                                                    // 110
+    L"モード",                                                        // 111
+    L"名前",                                                          // 112
+    L"IPアドレス",                                                    // 113
+    L"ポート",                                                        // 114
+    L"台数",                                                          // 115
+    L"エクスポート",                                                  // 116
+    L"エラー",                                                        // 117
+    L"ネットワークカード情報がありません",                            // 118
+    L"ローカルエリアネットワーク検索の初期不良",                      // 119
+    L"スレッドの初期不良を更新",                                      // 120
+    L"ソケット障害の初期検索",                                        // 121
+    L"検索送信に失敗しました。ネットワーク接続を確認してください。",  // 122
+    L"設定成功",                                                      // 123
+    L"ユーザー名またはパスワードが正しくありません",                  // 124
+    L"ユーザー権限の欠如",                                            // 125
+    L"検索",                                                          // 126
+    L"One Key Set",                                                   // 127
+    L"適用",                                                          // 128
+    L"閉じる",                                                        // 129
+    L"一般",                                                          // 130
+    L"その他",                                                        // 131
+    L"名前",                                                          // 132
+    L"HTTPポート",                                                    // 133
+    L"ネットワーク",                                                  // 134
+    L"IPアドレス",                                                    // 135
+    L"サブマスク",                                                    // 136
+    L"ゲートウェイ",                                                  // 137
+    L"プライマリDNS",                                                 // 138
+    L"セカンダリDNS",                                                 // 139
+    L"内部アクセス",                                                  // 140
+    L"オープン",                                                      // 141
+    L"カスタム",                                                      // 142
+    L"オート",                                                        // 143
+    L"バージョン",                                                    // 144
+    L"MACアドレス",                                                   // 145
+    L"DDNSパスワード",                                                // 146
+    L"UID",                                                           // 147
+    L"手動アップグレード",                                            // 148
+    L"固定IP",                                                        // 149
+    L"DHCP",                                                          // 150
+    L"カメラが固定IPアドレスではないため設定をおこなえません。",      // 151
+    L"現在のパソコンの構成に従いIPカメラを構成しますか？",            // 152
+    L"利用者識別",                                                    // 153
+    L"アカウント",                                                    // 154
+    L"パスワード",                                                    // 155
+    L"OK",                                                            // 156
+    L"キャンセル",                                                    // 157
+    L"Zarvon",                                                        // 158
+    L"About",                                                         // 159
+    L"スマートアップグレード",                                        // 160
+    L"ファームウェアをアップグレード",                                // 161
+    L"Web UIファームウェア",                                          // 162
+    L"システムファームウェア",                                        // 163
+    L"ファイル",                                                      // 164
+    L"アップグレード",                                                // 165
+    L"閉じる",                                                        // 166
+    L"開く",                                                          // 167
+    L"ファイルが選択されていません",                                  // 168
+    L"カメラに接続できません",                                        // 169
+    L"Web UIファームウェア アップグレード．．．",                     // 170
+    L"Web UIファームウェアアップグレード完了　再起動…",               // 171
+    L"Web UIファームウェア アップグレード失敗",                       // 172
+    L"システムファームウェア アップグレード",                         // 173
+    L"システムファームウェア アップグレード完了 再起動…",             // 174
+    L"システムファームウェア アップグレード失敗",                     // 175
+    L"アップグレード完了",                                            // 176
+    L"その他のアップグレード、エラーコード",                          // 177
+    L"スマートアップグレード機能では、システムファームウェアの自動アップグレードがおこなえます"
+    L"。",  // 178
+    L"カメラのデフォルトのアカウント名は「admin」、パスワードは「402613」です。変更している場合"
+    L"は、変更したものをそれぞれアップグレードをおこなう前に入力してください。",  // 179
+    L"管理者アカウント",                                                          // 180
+    L"管理者パスワード",                                                          // 181
+    L"アップグレード開始",                                                        // 182
+    L"操作ログ",                                                                  // 183
+    L"デバイスが正常に接続されています",                                          // 184
+    L"現在のファームウェアのバージョン",                                          // 185
+    L"最新のファームウェアのバージョン",                                          // 186
+    L"最新のファームウェアバージョンの読み取りに失敗しました",                    // 187
+    L"アップグレード開始",                                                        // 188
+    L"アップグレードをキャンセル",                                                // 189
+    L"ファームウェアは既に最新のバージョンです。アップグレードを続行しますか？",  // 190
+    L"アップグレードファイル選択エラー",                                          // 191
+    L"セット",                                                                    // 192
+    L"UIDを設定",                                                                 // 193
+    L"UIDの設定成功。カメラを再起動してください。",                               // 194
+    L"UIDの設定に失敗しました",                                                   // 195
+    L"UIDが空欄です",                                                             // 196
+    L"UIDが正しくありません。再入力してください。",                               // 197
+    L"ファームウェアのアップグレード中です。今中止するとカメラが使用できなくなる恐れがあります。ア"
+    L"ップグレードを中止しますか？",                                            // 198
+    L"Webページを開けませんでした。ブラウザーで次のアドレスを開いてください:",  // 199
+    L"IPv4アドレスなし",                                                        // 200
 };
 
-const wchar_t* const
-    kPolish[kStringCount] =
-        {
-            L"Znajdź informację o kamerze IP(&A)",               // 101
-            L"Obecny komputer",                                  // 102
-            L"Karta sieciowa",                                   // 103
-            L"IP",                                               // 104
-            L"Maska podsieci",                                   // 105
-            L"Brama domyślna",                                   // 106
-            L"Preferowany DNS",                                  // 107
-            L"Alternatywny DNS",                                 // 108
-            L"Kamery",                                           // 109
-            L"Informacje o kamerze",                             // 110
-            L"Tryb",                                             // 111
-            L"Nazwa",                                            // 112
-            L"IP",                                               // 113
-            L"Port",                                             // 114
-            L"Znaleziono",                                       // 115
-            L"Eksportuj",                                        // 116
-            L"Pobudź",                                           // 117
-            L"Brak informacji o karcie sieciowej",               // 118
-            L"Awaria wyszukiwania w sieci lokalnej",             // 119
-            L"Zaktualizuj początkową awarię",                    // 120
-            L"Wstępne wyszukiwania awarii gniazda",              // 121
-            L"Błąd wyszukiwania, sprawdź połączenie sieciowe.",  // 122
-            L"Zapisywanie sukces",                               // 123
-            L"BŁĄD! Nieprawidłowa nazwa użytkownika lub hasło",  // 124
-            L"Brak uprawnień użytkownika",                       // 125
-            L"Znajdź",                                           // 126
-            L"Ustaw klucz",                                      // 127
-            L"Zatwierdź",                                        // 128
-            L"Zamknij",                                          // 129
-            L"Ogólne",                                           // 130
-            L"Inne",                                             // 131
-            L"Nazwa",                                            // 132
-            L"HTTP Port",                                        // 133
-            L"Sieć",                                             // 134
-            L"IP",                                               // 135
-            L"Maska podsieci",                                   // 136
-            L"Brama domyślna",                                   // 137
-            L"Preferowany DNS",                                  // 138
-            L"Alternatywny DNS",                                 // 139
-            L"Inne dostępy",                                     // 140
-            L"Otwórz",                                           // 141
-            L"Modyfikuj",                                        // 142
-            L"Auto",                                             // 143
-            L"Wersja",                                           // 144
-            L"MAC",                                              // 145
-            L"DDNS Hasło",                                       // 146
-            L"UID",                                              // 147
-            L"Ręczna aktualizacja",                              // 148
-            L"Stały adres IP",                                   // 149
-            L"Dynamiczny adres IP",                              // 150
-            L"Urządzenie nie ma stałego adresu IP, nie można wykonać tej operacji, zmień "
-            L"ustawienia sieciowe.",  // 151
-            L"Czy na pewno konfigurujesz kamerę IP zgodnie z aktualną konfiguracją komputera?",  // 152
-            L"Sprawdź poprawność uwierzytelnienia",                                           // 153
-            L"Konto",                                                                         // 154
-            L"Hasło",                                                                         // 155
-            L"OK",                                                                            // 156
-            L"Anuluj",                                                                        // 157
-            L"Norvik Wyszukaj kamerę",                                                        // 158
-            L"O aplikacji",                                                                   // 159
-            L"Zdalna aktualizacja",                                                           // 160
-            L"Aktualizacja Firmware",                                                         // 161
-            L"Aktualizacja Firmware Web",                                                     // 162
-            L"Wersja Firmware",                                                               // 163
-            L"Plik",                                                                          // 164
-            L"Aktualizacja",                                                                  // 165
-            L"Wyjście",                                                                       // 166
-            L"Otwórz",                                                                        // 167
-            L"Nie wybrano pliku aktualizacji",                                                // 168
-            L"Nie można połączyć się z kamerą",                                               // 169
-            L"Aktualizacja Web UI w trakcie…",                                                // 170
-            L"W celu kompletnej aktualizacji Web UI, kamera zostanie uruchomiona ponownie…",  // 171
-            L"Aktualizacja Web UI niepowodzenie",                                             // 172
-            L"Aktualizacja systemu…",                                                         // 173
-            L"W celu kompletnej aktualizacji, kamera zostanie uruchomiona ponownie",          // 174
-            L"Aktualizacja system nie powiodła się",                                          // 175
-            L"Aktualizacja zakończona sukcesem",                                              // 176
-            L"Inne aktualizacje, kody błędów",                                                // 177
-            L"Aktualizacja oznacza aktualizację oprogramowania układowego systemu. Oprogramowanie "
-            L"układowe systemu to podstawowa funkcja kamery IP.",  // 178
-            L"Domyślny numer konta kamery to admin, a hasło to 402613. Jeśli zostało "
-            L"zmodyfikowane, wprowadź konto i hasło przed modyfikacją. Kliknij przycisk "
-            L"„Aktualizacja Firmware” ”, aby zakończyć wyszukiwanie i aktualizację najnowszej "
-            L"wersji oprogramowania sprzętowego.",             // 179
-            L"Konto kamery",                                   // 180
-            L"Hasło kamery",                                   // 181
-            L"Aktualizacja kamery",                            // 182
-            L"Dziennik operacji",                              // 183
-            L"Urządzenie jest podłączone prawidłowo",          // 184
-            L"Aktualna wersja oprogramowania urządzenia to",   // 185
-            L"Najnowsza wersja oprogramowania urządzenia to",  // 186
-            L"Błąd odczytu najnowszej wersji oprogramowania",  // 187
-            L"Rozpocznij aktualizację…",                       // 188
-            L"Anuluj aktualizację",                            // 189
-            L"Urządzenie ma najnowsze oprogramowanie sprzętowe. Potwierdź, czy kontynuować "
-            L"aktualizację?",                                               // 190
-            L"Zaktualizuj błąd wyboru pliku",                               // 191
-            L"Ustaw",                                                       // 192
-            L"Ustaw UID:",                                                  // 193
-            L"Ustawienie UID zakończono pomyślnie, zrestartuj urządzenie",  // 194
-            L"Nie udało się ustawić UID",                                   // 195
-            L"UID nie może być pusty",                                      // 196
-            L"Format UID jest nieprawidłowy. Wprowadź ponownie.",           // 197
+const wchar_t* const kPolish[kStringCount] = {
+    L"Znajdź informację o kamerze IP(&A)",               // 101
+    L"Obecny komputer",                                  // 102
+    L"Karta sieciowa",                                   // 103
+    L"IP",                                               // 104
+    L"Maska podsieci",                                   // 105
+    L"Brama domyślna",                                   // 106
+    L"Preferowany DNS",                                  // 107
+    L"Alternatywny DNS",                                 // 108
+    L"Kamery",                                           // 109
+    L"Informacje o kamerze",                             // 110
+    L"Tryb",                                             // 111
+    L"Nazwa",                                            // 112
+    L"IP",                                               // 113
+    L"Port",                                             // 114
+    L"Znaleziono",                                       // 115
+    L"Eksportuj",                                        // 116
+    L"Pobudź",                                           // 117
+    L"Brak informacji o karcie sieciowej",               // 118
+    L"Awaria wyszukiwania w sieci lokalnej",             // 119
+    L"Zaktualizuj początkową awarię",                    // 120
+    L"Wstępne wyszukiwania awarii gniazda",              // 121
+    L"Błąd wyszukiwania, sprawdź połączenie sieciowe.",  // 122
+    L"Zapisywanie sukces",                               // 123
+    L"BŁĄD! Nieprawidłowa nazwa użytkownika lub hasło",  // 124
+    L"Brak uprawnień użytkownika",                       // 125
+    L"Znajdź",                                           // 126
+    L"Ustaw klucz",                                      // 127
+    L"Zatwierdź",                                        // 128
+    L"Zamknij",                                          // 129
+    L"Ogólne",                                           // 130
+    L"Inne",                                             // 131
+    L"Nazwa",                                            // 132
+    L"HTTP Port",                                        // 133
+    L"Sieć",                                             // 134
+    L"IP",                                               // 135
+    L"Maska podsieci",                                   // 136
+    L"Brama domyślna",                                   // 137
+    L"Preferowany DNS",                                  // 138
+    L"Alternatywny DNS",                                 // 139
+    L"Inne dostępy",                                     // 140
+    L"Otwórz",                                           // 141
+    L"Modyfikuj",                                        // 142
+    L"Auto",                                             // 143
+    L"Wersja",                                           // 144
+    L"MAC",                                              // 145
+    L"DDNS Hasło",                                       // 146
+    L"UID",                                              // 147
+    L"Ręczna aktualizacja",                              // 148
+    L"Stały adres IP",                                   // 149
+    L"Dynamiczny adres IP",                              // 150
+    L"Urządzenie nie ma stałego adresu IP, nie można wykonać tej operacji, zmień "
+    L"ustawienia sieciowe.",                                                             // 151
+    L"Czy na pewno konfigurujesz kamerę IP zgodnie z aktualną konfiguracją komputera?",  // 152
+    L"Sprawdź poprawność uwierzytelnienia",                                              // 153
+    L"Konto",                                                                            // 154
+    L"Hasło",                                                                            // 155
+    L"OK",                                                                               // 156
+    L"Anuluj",                                                                           // 157
+    L"Norvik Wyszukaj kamerę",                                                           // 158
+    L"O aplikacji",                                                                      // 159
+    L"Zdalna aktualizacja",                                                              // 160
+    L"Aktualizacja Firmware",                                                            // 161
+    L"Aktualizacja Firmware Web",                                                        // 162
+    L"Wersja Firmware",                                                                  // 163
+    L"Plik",                                                                             // 164
+    L"Aktualizacja",                                                                     // 165
+    L"Wyjście",                                                                          // 166
+    L"Otwórz",                                                                           // 167
+    L"Nie wybrano pliku aktualizacji",                                                   // 168
+    L"Nie można połączyć się z kamerą",                                                  // 169
+    L"Aktualizacja Web UI w trakcie…",                                                   // 170
+    L"W celu kompletnej aktualizacji Web UI, kamera zostanie uruchomiona ponownie…",     // 171
+    L"Aktualizacja Web UI niepowodzenie",                                                // 172
+    L"Aktualizacja systemu…",                                                            // 173
+    L"W celu kompletnej aktualizacji, kamera zostanie uruchomiona ponownie",             // 174
+    L"Aktualizacja system nie powiodła się",                                             // 175
+    L"Aktualizacja zakończona sukcesem",                                                 // 176
+    L"Inne aktualizacje, kody błędów",                                                   // 177
+    L"Aktualizacja oznacza aktualizację oprogramowania układowego systemu. Oprogramowanie "
+    L"układowe systemu to podstawowa funkcja kamery IP.",  // 178
+    L"Domyślny numer konta kamery to admin, a hasło to 402613. Jeśli zostało "
+    L"zmodyfikowane, wprowadź konto i hasło przed modyfikacją. Kliknij przycisk "
+    L"„Aktualizacja Firmware” ”, aby zakończyć wyszukiwanie i aktualizację najnowszej "
+    L"wersji oprogramowania sprzętowego.",             // 179
+    L"Konto kamery",                                   // 180
+    L"Hasło kamery",                                   // 181
+    L"Aktualizacja kamery",                            // 182
+    L"Dziennik operacji",                              // 183
+    L"Urządzenie jest podłączone prawidłowo",          // 184
+    L"Aktualna wersja oprogramowania urządzenia to",   // 185
+    L"Najnowsza wersja oprogramowania urządzenia to",  // 186
+    L"Błąd odczytu najnowszej wersji oprogramowania",  // 187
+    L"Rozpocznij aktualizację…",                       // 188
+    L"Anuluj aktualizację",                            // 189
+    L"Urządzenie ma najnowsze oprogramowanie sprzętowe. Potwierdź, czy kontynuować "
+    L"aktualizację?",                                               // 190
+    L"Zaktualizuj błąd wyboru pliku",                               // 191
+    L"Ustaw",                                                       // 192
+    L"Ustaw UID:",                                                  // 193
+    L"Ustawienie UID zakończono pomyślnie, zrestartuj urządzenie",  // 194
+    L"Nie udało się ustawić UID",                                   // 195
+    L"UID nie może być pusty",                                      // 196
+    L"Format UID jest nieprawidłowy. Wprowadź ponownie.",           // 197
+    L"Trwa aktualizacja oprogramowania. Przerwanie jej teraz może unieruchomić kamerę. Przerwać "
+    L"aktualizację?",                                                // 198
+    L"Nie można otworzyć strony. Otwórz ten adres w przeglądarce:",  // 199
+    L"Karta bez adresu IPv4",                                        // 200
 };
 const wchar_t* const kLabels[kLanguageCount] = {L"English", L"简体中文", L"日本語", L"Polski"};
 

@@ -74,7 +74,12 @@ void CZarvonDlg::OnOneKeySet() {
         m_pageGeneral->SetAddressFields(plan.strIP, plan.strMask, plan.strGateway, plan.strDns1,
                                         plan.strDns2);
     CDlgLogin dlg;
-    if (dlg.exec() != CDlgLogin::IDOK) return;
+    if (dlg.exec() != CDlgLogin::IDOK) {
+        // Nothing was sent: the page shows the camera's addresses again, so that a later
+        // Apply does not send the plan.
+        if (m_pageGeneral) m_pageGeneral->RestoreAddressFields();
+        return;
+    }
     // Only the addresses and the credentials change; the page's edits are not read.
     ApplyOneKeyPlan(working.params, plan);
     SetCredentials(working.params, dlg.m_strUser, dlg.m_strPwd);
@@ -89,15 +94,11 @@ void CZarvonDlg::OnExport() {
     m_cameras.ExportToFile(path.toLocal8Bit().toStdString());
 }
 
-void CZarvonDlg::OnDblclkListCamera() {
-    const QModelIndexList rows = m_listCamera->selectionModel()->selectedRows();
-    int r = -1;
-    for (const QModelIndex& i : rows)
-        if (r < 0 || i.row() < r) r = i.row();
-    if (r < 0) return;
+void CZarvonDlg::OnDblclkListCamera(int nRow) {
     const QAbstractItemModel* model = m_listCamera->model();
-    const std::wstring strIP = model->index(r, 2).data().toString().toStdWString();
-    const std::wstring strPort = model->index(r, 3).data().toString().toStdWString();
+    if (nRow < 0 || nRow >= model->rowCount()) return;
+    const std::wstring strIP = model->index(nRow, 2).data().toString().toStdWString();
+    const std::wstring strPort = model->index(nRow, 3).data().toString().toStdWString();
     const std::string strUrl = WebAddressForShell(strIP, strPort);
-    UrlOpener().OpenUrl(QString::fromStdWString(zv::AnsiToWide(strUrl)));
+    OpenWebAddress(QString::fromStdWString(zv::AnsiToWide(strUrl)));
 }

@@ -6,6 +6,7 @@
 #endif
 
 #include "gui/app/zarvon_dlg.h"
+#include "gui/services/toolkit_translation.h"
 #include "i18n/string_table.h"
 
 bool CZarvonApp::InitInstance(IAdapterSource* pSource) {
@@ -16,7 +17,7 @@ bool CZarvonApp::InitInstance(IAdapterSource* pSource) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 0), &wsa);  // a failure shows up later as failed searches
 #endif
-    ChooseStartupLanguage();
+    UseToolkitLanguage(ChooseStartupLanguage());
     {
         CZarvonDlg dlg(nullptr, pSource);
         dlg.exec();

@@ -10,7 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -30,6 +31,7 @@
 #include "gui/pages/general_page.h"
 #include "gui/pages/others_page.h"
 #include "gui/services/message_box.h"
+#include "gui/services/toolkit_translation.h"
 #include "gui/upgrade/smart_upgrade_page.h"
 #include "i18n/string_table.h"
 
@@ -162,17 +164,29 @@ void CZarvonDlg::CreateControls() {
     m_listCamera->horizontalHeader()->setSectionsMovable(true);
     m_listCamera->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_listCamera->horizontalHeader()->setHighlightSections(false);
-    m_listCamera->viewport()->installEventFilter(this);
+    // The list is one Tab stop; inside it the arrow keys move the highlight.
+    m_listCamera->setTabKeyNavigation(false);
+    // The selected camera is always the highlighted row, whether a click or a key moved
+    // it; changes the window makes itself to the view are not the user's choice.
+    connect(m_listCamera->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_bSyncingView) OnClickListCamera();
+    });
+
+    // The adapter's read-only addresses can be clicked and copied; Tab passes them by.
+    for (QLineEdit* edt : m_edtAddr) edt->setFocusPolicy(Qt::ClickFocus);
+    // The About box on F1 as well as on the system menu.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
 
     connect(m_cboNetCard, &QComboBox::activated, this, [this] { OnSelchangeNetCard(); });
     connect(m_cboLanguage, &QComboBox::activated, this, [this] { OnSelchangeLanguage(); });
     connect(m_btnFind, &QPushButton::clicked, this, [this] { OnFind(); });
-    connect(m_btnClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_btnApply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(m_btnOneKey, &QPushButton::clicked, this, [this] { OnOneKeySet(); });
     connect(m_btnExport, &QPushButton::clicked, this, [this] { OnExport(); });
     connect(m_listCamera, &QAbstractItemView::doubleClicked, this,
-            [this] { OnDblclkListCamera(); });
+            [this](const QModelIndex& at) { OnDblclkListCamera(at.row()); });
 }
 
 void CZarvonDlg::OnInitDialog() {
@@ -186,12 +200,13 @@ void CZarvonDlg::OnInitDialog() {
         GetLanguage() >= 0 && GetLanguage() < kLanguageCount ? GetLanguage() : 0);
     SetColumnWidths();
     CreatePages();
+    SetTabOrder();
     m_tab->setCurrentIndex(0);
     ApplyCaptions();
 
     if (m_cboNetCard->currentIndex() < 0)
         InfoBox(LoadStrId(118));
-    else
+    else if (NetCardHasIPv4())
         StartSearch(m_vecNetCard[0].strIP);
 
     ShowCameraOnPages(nullptr);
@@ -218,6 +233,14 @@ void CZarvonDlg::CreatePages() {
     m_tab->addTab(m_pageSmart, QString());
 }
 
+void CZarvonDlg::SetTabOrder() {
+    // Left column top to bottom, then the command buttons, the language and the tabs with
+    // the page shown: every command is a few presses from the camera list.
+    QWidget* const chain[] = {m_cboNetCard, m_listCamera, m_btnExport,   m_btnOneKey,    m_btnFind,
+                              m_btnApply,   m_btnClose,   m_cboLanguage, m_tab->tabBar()};
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
 void CZarvonDlg::RefreshNetCardPanel() {
     m_vecNetCard.clear();
     if (m_pSource) {
@@ -235,6 +258,7 @@ void CZarvonDlg::RefreshNetCardPanel() {
 }
 
 void CZarvonDlg::ShowNetCard(int i) {
+    m_nNetCard = i;
     const NetCardEntry& card = m_vecNetCard[size_t(i)];
     const std::wstring* texts[5] = {&card.strIP, &card.strMask, &card.strGateway, &card.strDns1,
                                     &card.strDns2};
@@ -302,6 +326,15 @@ void CZarvonDlg::OnDestroy() {
     m_pageOthers = nullptr;
     m_pageSmart = nullptr;
     m_inbox.RemoveIf([](const SinkMessage&) { return true; });
+}
+
+bool CZarvonDlg::ConfirmStopUpgrade() {
+    return !m_pageSmart || !m_pageSmart->IsBusy() || QuestionBox(LoadStrId(198));
+}
+
+void CZarvonDlg::reject() {
+    if (!ConfirmStopUpgrade()) return;
+    QDialog::reject();
 }
 
 void CZarvonDlg::done(int r) {
@@ -387,7 +420,7 @@ void CZarvonDlg::OnSearchResult(zv::WPARAM wParam, CameraEntry* pBlock) {
 void CZarvonDlg::AddCamera(const CameraEntry& entry) {
     const AddResult r = m_cameras.AddCamera(entry);
     if (r.nResult == ADD_DROPPED) return;
-    if (r.nResult == ADD_INSERTED) m_pListModel->RowInserted(r.nRow);
+    if (r.nResult == ADD_INSERTED) ChangeView([&] { m_pListModel->RowInserted(r.nRow); });
     ShowCount(m_cameras.Count());
     if (r.bSelectionCleared || m_pListModel->rowCount() == 0) ClearSelection();
 }
@@ -395,8 +428,8 @@ void CZarvonDlg::AddCamera(const CameraEntry& entry) {
 void CZarvonDlg::OnSearchPrune() {
     const PruneResult r = m_cameras.Prune();
     if (!r.bDone) return;
-    ApplyPruneToView(r.vecChanges);
     if (r.bSelectionCleared) ClearSelection();
+    ChangeView([&] { ApplyPruneToView(r.vecChanges); });
     ShowCount(m_cameras.Count());
     if (m_pListModel->rowCount() == 0) ClearSelection();
 }
@@ -411,28 +444,45 @@ void CZarvonDlg::ApplyPruneToView(const std::vector<RowChange>& vecChanges) {
         return;
     }
     // Many rows at once (a fleet fell silent): one reload is far cheaper than thousands
-    // of single removals. The highlighted row is followed through the changes and kept.
-    QItemSelectionModel* sel = m_listCamera->selectionModel();
-    const QModelIndexList rows = sel->selectedRows();
-    int nHighlight = rows.isEmpty() ? -1 : rows.front().row();
-    for (const RowChange& c : vecChanges) {
-        if (nHighlight < 0) break;
-        if (c.nKind == RowChange::kDelete && c.nRow == nHighlight)
-            nHighlight = -1;
-        else if (c.nKind == RowChange::kDelete && c.nRow < nHighlight)
-            --nHighlight;
-        else if (c.nKind == RowChange::kInsert && c.nRow <= nHighlight)
-            ++nHighlight;
-    }
+    // of single removals.
     m_pListModel->Reload();
-    if (nHighlight >= 0) {
-        const QModelIndex at = m_pListModel->index(nHighlight, 0);
-        sel->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CZarvonDlg::ChangeView(const std::function<void()>& change) {
+    // The view moves its highlight to a neighbour when the highlighted row goes, and a
+    // reload scrolls to the top; the camera list knows which camera stays selected.
+    QScrollBar* bar = m_listCamera->verticalScrollBar();
+    const int nScroll = bar->value();
+    m_bSyncingView = true;
+    change();
+    SyncHighlight();
+    m_bSyncingView = false;
+    bar->setValue(nScroll);
+}
+
+void CZarvonDlg::SyncHighlight() {
+    QItemSelectionModel* sel = m_listCamera->selectionModel();
+    const int s = m_cameras.CurSel();
+    if (s < 0 || s >= m_pListModel->rowCount()) {
+        sel->clear();
+        return;
     }
+    const QModelIndex at = m_pListModel->index(s, 0);
+    if (sel->isRowSelected(s, {}) && sel->currentIndex().row() == s) return;
+    sel->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool CZarvonDlg::NetCardHasIPv4() const {
+    if (m_nNetCard < 0 || size_t(m_nNetCard) >= m_vecNetCard.size()) return false;
+    const std::wstring& ip = m_vecNetCard[size_t(m_nNetCard)].strIP;
+    return !ip.empty() && ip != L"0.0.0.0";
 }
 
 void CZarvonDlg::ShowCount(int n) {
-    m_lblCount->setText(QString::fromStdWString(CountText(n)));
+    // Without an address of its own the adapter cannot search; bound to no address, a
+    // search would list the cameras of whichever network the system routes to.
+    const bool bNoIPv4 = m_nNetCard >= 0 && !NetCardHasIPv4();
+    m_lblCount->setText(QString::fromStdWString(bNoIPv4 ? LoadStrId(200) : CountText(n)));
     m_btnExport->setEnabled(n > 0);
 }
 
@@ -440,6 +490,7 @@ void CZarvonDlg::ClearSelection() {
     m_cameras.ClearSelection();
     ShowCameraOnPages(nullptr);
     EnableCameraButtons(false);
+    ChangeView([] {});
 }
 
 void CZarvonDlg::ShowCameraOnPages(const CameraEntry* pEntry) {
@@ -466,19 +517,26 @@ void CZarvonDlg::OnClickListCamera() {
 void CZarvonDlg::OnSelchangeNetCard() {
     const int i = m_cboNetCard->currentData().isValid() ? m_cboNetCard->currentData().toInt() : -1;
     if (i < 0 || size_t(i) >= m_vecNetCard.size()) return;
+    // The running upgrade follows its camera through this adapter's list.
+    if (!ConfirmStopUpgrade()) {
+        m_cboNetCard->setCurrentIndex(m_cboNetCard->findData(m_nNetCard));
+        return;
+    }
+    if (m_pageSmart) m_pageSmart->CancelJob();
     ShowNetCard(i);
     StopSearch();
     m_cameras.Clear();
-    m_pListModel->Reload();
+    ChangeView([this] { m_pListModel->Reload(); });
     ShowCount(0);
     ShowCameraOnPages(nullptr);
     EnableCameraButtons(false);
-    StartSearch(m_vecNetCard[size_t(i)].strIP);
+    if (NetCardHasIPv4()) StartSearch(m_vecNetCard[size_t(i)].strIP);
 }
 
 void CZarvonDlg::OnSelchangeLanguage() {
     const int nIndex = m_cboLanguage->currentData().toInt();
     SetLanguage(nIndex);
+    UseToolkitLanguage(nIndex);
     ApplyCaptions();
     m_tab->update();
 }
@@ -551,11 +609,6 @@ bool CZarvonDlg::eventFilter(QObject* watched, QEvent* e) {
         static_cast<QWidget*>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;
-    }
-    if (watched == m_listCamera->viewport() && e->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        // Only a mouse click selects a camera; the keyboard moves the highlight alone.
-        OnClickListCamera();
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
 
     // Ends the window: the search stops and the pages go before the dialog ends.
     void done(int r) override;
+    // Close and the close box: while an upgrade runs, only after the user agreed to stop it.
+    void reject() override;
 
     // System command nID (16-31 open the About box); true when it was handled here.
     bool OnSysCommand(int nID);
@@ -70,13 +73,15 @@ public:
     // Handlers, public so that tests drive them as the toolkit would.
     void OnSelchangeNetCard();
     void OnSelchangeLanguage();
+    // The highlighted row changed (click or key): it becomes the selected camera.
     void OnClickListCamera();
     void OnFind();
     // The commands on the selected camera and the list (main_commands.cpp).
     void OnApply();
     void OnOneKeySet();
     void OnExport();
-    void OnDblclkListCamera();
+    // Opens the web page of the camera in row nRow (the row double-clicked).
+    void OnDblclkListCamera(int nRow);
 
     // The window's parts, for the pages and the tests.
     CCameraList& Cameras() { return m_cameras; }
@@ -115,9 +120,12 @@ private:
     void ShowNetCard(int i);
     void ApplyCaptions();
     void CreatePages();
+    void SetTabOrder();
     int StartSearch(const std::wstring& strIP);
     void StopSearch();
     void OnDestroy();
+    // True when no upgrade runs, or the user agreed to stop the running one.
+    bool ConfirmStopUpgrade();
 
     void OnDrain();
     void OnSinkMessage(uint32_t message, zv::WPARAM wParam, CameraEntry* pBlock);
@@ -125,7 +133,13 @@ private:
     void OnSearchPrune();
     void AddCamera(const CameraEntry& entry);
     void ApplyPruneToView(const std::vector<RowChange>& vecChanges);
+    // Runs a change of the view's rows, then puts the highlight back on the selected
+    // camera (or none) and the scroll position where it was.
+    void ChangeView(const std::function<void()>& change);
+    void SyncHighlight();
     void ShowCount(int n);
+    // Whether the adapter shown has an IPv4 address to search from.
+    bool NetCardHasIPv4() const;
     void ClearSelection();
     void ShowCameraOnPages(const CameraEntry* pEntry);
     void EnableCameraButtons(bool bEnable);
@@ -158,10 +172,12 @@ private:
 
     QLineEdit* m_edtAddr[5] = {};  // 1003-1007
     QLabel* m_lblCount = nullptr;
+    int m_nNetCard = -1;                                   // the adapter shown and searched
     std::vector<std::pair<QWidget*, int>> m_vecCaptioned;  // widget, caption string id
     IAdapterSource* m_pSource;
     bool m_bSearching = false;
     bool m_bDestroyed = false;
+    bool m_bSyncingView = false;  // the window itself is changing the view's rows
     std::atomic<bool> m_bAccepting{true};
     CSinkQueue m_inbox;
 };

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStringList>
 
 namespace {
@@ -37,8 +38,13 @@ CIPv4Edit::CIPv4Edit(QWidget* parent) : QFrame(parent) {
         edt->setFrame(false);
         edt->setAlignment(Qt::AlignCenter);
         edt->setMaxLength(3);
+        // Only the first box is a Tab stop: the field is one stop, not four.
+        edt->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         edt->installEventFilter(this);
-        connect(edt, &QLineEdit::textEdited, this, [this, i] { OnOctetEdited(i); });
+        connect(edt, &QLineEdit::textEdited, this, [this, i] {
+            m_bEdited = true;
+            OnOctetEdited(i);
+        });
         row->addWidget(edt, 1);
         m_edtOctet[i] = edt;
     }
@@ -50,6 +56,7 @@ void CIPv4Edit::SetText(const QString& strAddr) {
     const QStringList parts = strAddr.split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i)
         m_edtOctet[i]->setText(i < parts.size() ? OctetText(parts[i]) : QString());
+    m_bEdited = false;
 }
 
 QString CIPv4Edit::Text() const {
@@ -77,13 +84,40 @@ void CIPv4Edit::OnOctetEdited(int i) {
     }
 }
 
+void CIPv4Edit::MoveTo(int i, int nCursor) {
+    m_edtOctet[i]->setFocus();
+    m_edtOctet[i]->setCursorPosition(nCursor < 0 ? int(m_edtOctet[i]->text().size()) : nCursor);
+}
+
+bool CIPv4Edit::HasFocusInside() const {
+    for (QLineEdit* edt : m_edtOctet)
+        if (edt->hasFocus()) return true;
+    return false;
+}
+
 bool CIPv4Edit::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, e);
     int i = 0;
     while (i < 4 && m_edtOctet[i] != watched) ++i;
     if (i == 4) return QFrame::eventFilter(watched, e);
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
+    if (e->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, e);
     const auto* key = static_cast<QKeyEvent*>(e);
     QLineEdit* edt = m_edtOctet[i];
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        // Tab leaves the whole field: the chain goes on from its first box.
+        if (i > 0) m_edtOctet[0]->setFocus(Qt::TabFocusReason);
+        return false;
+    }
+    const bool bPlain = !edt->hasSelectedText();
+    if (key->key() == Qt::Key_Right && bPlain && i < 3 &&
+        edt->cursorPosition() == edt->text().size()) {
+        MoveTo(i + 1, 0);
+        return true;
+    }
+    if (key->key() == Qt::Key_Left && bPlain && i > 0 && edt->cursorPosition() == 0) {
+        MoveTo(i - 1, -1);
+        return true;
+    }
     if (key->text() == QLatin1String(".") || key->key() == Qt::Key_Period) {
         // A dot ends the box (an empty box keeps the cursor, as the platform's does).
         if (i < 3 && !edt->text().isEmpty()) {
@@ -93,8 +127,7 @@ bool CIPv4Edit::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     if (key->key() == Qt::Key_Backspace && edt->text().isEmpty() && i > 0) {
-        m_edtOctet[i - 1]->setFocus();
-        m_edtOctet[i - 1]->setCursorPosition(m_edtOctet[i - 1]->text().size());
+        MoveTo(i - 1, -1);
         return true;
     }
     return QFrame::eventFilter(watched, e);
@@ -103,6 +136,17 @@ bool CIPv4Edit::eventFilter(QObject* watched, QEvent* e) {
 void CIPv4Edit::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) UpdateBackground();
     QFrame::changeEvent(e);
+}
+
+void CIPv4Edit::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    if (!HasFocusInside()) return;
+    // The focus frame: the whole field is the control that has the focus.
+    QPainter dc(this);
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    dc.setPen(pen);
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
 void CIPv4Edit::UpdateBackground() {

@@ -165,3 +165,13 @@ void CXPButton::leaveEvent(QEvent* e) {
     update();
     QPushButton::leaveEvent(e);
 }
+
+void CXPButton::changeEvent(QEvent* e) {
+    // A disabled button gets no leave notification: its hover frame ends here.
+    if (e->type() == QEvent::EnabledChange && !isEnabled() && m_bHover) {
+        m_bHover = 0;
+        m_bTracking = 0;
+        update();
+    }
+    QPushButton::changeEvent(e);
+}

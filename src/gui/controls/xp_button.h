@@ -43,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void DrawCaption(QPainter& dc, const QRect& rcFace, unsigned nState);

@@ -255,14 +255,28 @@ void CDlgBasicInfo::GetCameraParams(CameraParams& params) const {
     params.bDhcp = static_cast<int8_t>(mode.isValid() ? mode.toInt() : -1);
     char* const fields[5] = {params.szIP, params.szMask, params.szGateway, params.szDns1,
                              params.szDns2};
-    for (int i = 0; i < 5; ++i) SetOemField(fields[i], 16, AddressField(i)->Text().toStdWString());
+    // A field the user left alone sends the camera's own bytes: an empty DNS field must
+    // not go out as 0.0.0.0.
+    for (int i = 0; i < 5; ++i)
+        if (AddressField(i)->IsEdited())
+            SetOemField(fields[i], 16, AddressField(i)->Text().toStdWString());
+}
+
+void CDlgBasicInfo::RestoreAddressFields() {
+    if (!m_entry) return;
+    const CameraParams& p = m_entry->params;
+    const char* const fields[5] = {p.szIP, p.szMask, p.szGateway, p.szDns1, p.szDns2};
+    for (int i = 0; i < 5; ++i) AddressField(i)->SetText(AnsiField(fields[i], 16));
 }
 
 void CDlgBasicInfo::SetAddressFields(const std::wstring& strIP, const std::wstring& strMask,
                                      const std::wstring& strGateway, const std::wstring& strDns1,
                                      const std::wstring& strDns2) {
     const std::wstring* texts[5] = {&strIP, &strMask, &strGateway, &strDns1, &strDns2};
-    for (int i = 0; i < 5; ++i) AddressField(i)->SetText(QString::fromStdWString(*texts[i]));
+    for (int i = 0; i < 5; ++i) {
+        AddressField(i)->SetText(QString::fromStdWString(*texts[i]));
+        AddressField(i)->MarkEdited();  // shown, so a later Apply sends what is shown
+    }
 }
 
 void CDlgBasicInfo::EnableAddressFields(int nMode) {
@@ -283,7 +297,7 @@ void CDlgBasicInfo::OnSelchangeNetwork() { EnableAddressFields(m_cmbNetwork->cur
 void CDlgBasicInfo::OnOpen() {
     char szUrl[128] = {};
     zv::CopyToField(szUrl, zv::WideToOem(TrimWide(m_edtWebAddr->text().toStdWString())));
-    UrlOpener().OpenUrl(QString::fromStdWString(zv::AnsiToWide(zv::FieldText(szUrl))));
+    OpenWebAddress(QString::fromStdWString(zv::AnsiToWide(zv::FieldText(szUrl))));
 }
 
 bool CDlgBasicInfo::eventFilter(QObject* watched, QEvent* e) {

@@ -61,12 +61,15 @@ public:
 
     void SetCaptions() override;
     void ShowCamera(const CameraEntry* pEntry) override;
-    // Writes name, port, network mode and the five addresses into params; every other
-    // field stays as the caller set it.
+    // Writes name, port, network mode and the address fields that were edited (typed
+    // into, or set by SetAddressFields) into params; every other field stays as the caller
+    // set it.
     void GetCameraParams(CameraParams& params) const;
     void SetAddressFields(const std::wstring& strIP, const std::wstring& strMask,
                           const std::wstring& strGateway, const std::wstring& strDns1,
                           const std::wstring& strDns2);
+    // Shows the shown camera's own five addresses again (a cancelled One Key Set).
+    void RestoreAddressFields();
     // 0 enables the five address fields, 1 disables them, anything else changes nothing.
     void EnableAddressFields(int nMode);
 

@@ -1,6 +1,7 @@
 #include "gui/services/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "i18n/string_table.h"
 
@@ -17,6 +18,13 @@ public:
             buttons = QMessageBox::Ok | QMessageBox::Cancel;
         }
         QMessageBox box(icon, caption, text, buttons, nullptr);  // no owner window
+        box.setTextFormat(Qt::PlainText);
+        // An address or an error shown in a box can be copied from it.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // The buttons speak the program's language, not the toolkit's.
+        box.button(QMessageBox::Ok)->setText(QString::fromStdWString(LoadStrId(156)));
+        if (kind == BoxKind::Question)
+            box.button(QMessageBox::Cancel)->setText(QString::fromStdWString(LoadStrId(157)));
         return box.exec() == QMessageBox::Ok || kind != BoxKind::Question;
     }
 };

@@ -138,6 +138,8 @@ void CManualUpgd::OnUpgrade() {
         m_timer.SwitchOn();
         m_bTimerOn = 1;
     }
+    // Greyed, the button would hand the focus on to Exit, where a stray key aborts.
+    m_edtFile->setFocus();
     m_btnOK->setEnabled(false);
 }
 
@@ -153,6 +155,7 @@ int CManualUpgd::OnTimer() {
         SetStatusLine(text);
         return 0;
     }
+    m_bJobEnded = true;
     SetStatusLine(std::wstring());
     // The result box blocks this thread only; a close of the dialog cancels the wait.
     const int shown = m_uiCall.Call(
@@ -194,6 +197,11 @@ void CManualUpgd::done(int r) {
     // Every way of closing ends the job here, while the window still exists.
     Shutdown();
     QDialog::done(r);
+}
+
+void CManualUpgd::reject() {
+    if (m_bTimerOn && !m_bJobEnded && !QuestionBox(LoadStrId(198))) return;
+    QDialog::reject();
 }
 
 bool CManualUpgd::event(QEvent* e) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <QDialog>
 #include <QEvent>
+#include <atomic>
 #include <string>
 
 #include "discovery/camera_types.h"
@@ -39,6 +40,8 @@ public:
     void OnUpgrade();
 
     void done(int r) override;
+    // Exit and the close box: while a job runs, only after the user agreed to stop it.
+    void reject() override;
 
     bool IsRunning() const { return m_bTimerOn != 0; }
     CUpgradeHandle& Upgrade() { return m_upgrade; }
@@ -69,6 +72,7 @@ private:
     CDelayFunc m_timer;
     int32_t m_bTimerOn = 0;
     bool m_bShutDown = false;
+    std::atomic<bool> m_bJobEnded{false};  // the timer saw a final status
     CUiCall m_uiCall;
 
     QRadioButton* m_radWeb = nullptr;

@@ -132,6 +132,9 @@ void CDlgSmartUpgd::OnUpgradeFirmware() {
     m_upgrade.SetTarget(m_jobTarget);
     m_upgrade.m_task = m_jobTask;
     StartUpgrade();
+    // The focus leaves the button before it greys, for the log rather than whatever
+    // control comes next.
+    if (m_btnUpgrade->hasFocus()) m_lstLog->setFocus();
     m_btnUpgrade->setEnabled(false);
 }
 
@@ -219,6 +222,12 @@ int CDlgSmartUpgd::ConfirmReinstall(void* pUser) {
     auto* self = static_cast<CDlgSmartUpgd*>(pUser);
     // Cancelled (the page is going away): the job stops.
     return self->m_uiCall.Call([] { return QuestionBox(LoadStrId(190)) ? 0 : 1; }, 1);
+}
+
+void CDlgSmartUpgd::CancelJob() {
+    if (!m_bBusy) return;
+    OnHandleCloseSmartUpgd();
+    AddLogLine(upg::LogTimeStamp() + LoadStrId(189), UPG_STATUS_CANCELLED);
 }
 
 void CDlgSmartUpgd::OnHandleCloseSmartUpgd() {

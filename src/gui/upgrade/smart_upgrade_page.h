@@ -42,6 +42,10 @@ public:
     void OnUpgradeFirmware();
     void OnHandleCloseSmartUpgd();
 
+    // Stops a running job at the user's request (the window closes, or another adapter
+    // is picked): the log says the upgrade was cancelled and the page is ready again.
+    void CancelJob();
+
     bool IsBusy() const { return m_bBusy != 0; }
     CUpgradeHandle& Upgrade() { return m_upgrade; }
     QListWidget* LogList() const { return m_lstLog; }

@@ -86,8 +86,9 @@ TEST_F(StringTable, EveryIdHasATextInEveryLanguage) {
 TEST_F(StringTable, MissingIdsGiveEmptyText) {
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         SetLanguage(lang);
-        for (int id : {0, 100, 198, -1, 1000}) EXPECT_EQ(LoadStrId(id), L"") << id;
-        for (int offset : {-1, 97, -101, 0x7fffffff, -0x7fffffff - 1})
+        for (int id : {0, 100, kLastStringId + 1, -1, 1000}) EXPECT_EQ(LoadStrId(id), L"") << id;
+        for (int offset :
+             {-1, kLastStringId - kFirstStringId + 1, -101, 0x7fffffff, -0x7fffffff - 1})
             EXPECT_EQ(LoadStr(offset), L"") << offset;
     }
 }

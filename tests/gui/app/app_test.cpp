@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "gui/app/zarvon_dlg.h"
+#include "gui/services/toolkit_translation.h"
 #include "gui_fixture.h"
 #include "i18n/string_table.h"
 #include "qt_app_env.h"
@@ -80,6 +81,28 @@ TEST_F(AppWindowTest, TitleAndAboutBoxInEnglish) {
     EXPECT_EQ(about.title, "About");
     EXPECT_EQ(about.button, "OK");
     EXPECT_EQ(about.version, "V1.0.0.9");
+}
+
+// The toolkit's own dialogs follow the program's language.
+TEST_F(AppWindowTest, ToolkitTextsFollowTheLanguage) {
+    for (int lang : {1, 2, 3, 0}) {
+        ASSERT_TRUE(UseToolkitLanguage(lang)) << lang;
+        const QString text = QCoreApplication::translate("QFileDialog", "Save As");
+        if (lang == 0) {
+            EXPECT_EQ(text, "Save As");
+        } else {
+            EXPECT_NE(text, "Save As") << lang;
+        }
+    }
+}
+
+TEST_F(AppWindowTest, F1OpensTheAboutBox) {
+    CZarvonDlg dlg(nullptr, &noAdapters);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const SeenBox about = CaptureModal([&] { QTest::keyClick(&dlg, Qt::Key_F1); });
+    EXPECT_TRUE(about.bOpened);
+    EXPECT_EQ(about.title, "About");
 }
 
 TEST_F(AppWindowTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {

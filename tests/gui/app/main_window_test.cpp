@@ -1,12 +1,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -164,36 +166,83 @@ TEST_F(MainWindowTest, SilentCameraGoesAtTheSecondPruneAndRenamedOneIsRefreshedI
     EXPECT_EQ(Rows(), 3);
 }
 
-TEST_F(MainWindowTest, SelectionByClickOnlyAndPrunedSelectionClearsThePages) {
+TEST_F(MainWindowTest, SelectionIsTheHighlightedRowAndAPrunedSelectionClearsBoth) {
     zv::SetTimeScale(10);
     SimFleet sim(3);
     auto dlg = Open();
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 3; }, 3000));
-    const int r = RowOfIp(sim.cams[1].ip);
-    ClickRow(r);
-    ASSERT_NE(dlg->PageGeneral()->ShownCamera(), nullptr);
-    EXPECT_EQ(std::string(dlg->PageOthers()->ShownCamera()->params.szIP), sim.cams[1].ip);
-    EXPECT_NE(dlg->PageSmart()->ShownCamera(), nullptr);
-    EXPECT_EQ(dlg->Cameras().CurSel(), r);
+    auto shownIp = [&] {
+        const CameraEntry* e = dlg->PageGeneral()->ShownCamera();
+        return e ? std::string(e->params.szIP) : std::string();
+    };
+    auto highlighted = [&] {
+        const QModelIndexList sel = list->selectionModel()->selectedRows();
+        return sel.size() == 1 ? sel.front().row() : -1;
+    };
+    ClickRow(RowOfIp(sim.cams[0].ip));
+    EXPECT_EQ(shownIp(), sim.cams[0].ip);
     EXPECT_TRUE(ButtonsEnabled(*dlg));
 
-    // The keyboard moves the highlight, not the selection.
+    // The arrow keys move the selection with the highlight: the pages follow.
     list->setFocus();
-    QTest::keyClick(list, r == 0 ? Qt::Key_Down : Qt::Key_Up);
-    EXPECT_NE(list->currentIndex().row(), r);
-    EXPECT_EQ(dlg->Cameras().CurSel(), r);
-    EXPECT_EQ(std::string(dlg->PageGeneral()->ShownCamera()->params.szIP), sim.cams[1].ip);
-    ClickRow(r);
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+        QTest::keyClick(list, Qt::Key(key));
+        const int r = highlighted();
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(dlg->Cameras().CurSel(), r);
+        EXPECT_EQ(QString::fromStdString(shownIp()), Text(r, 2));
+        EXPECT_EQ(std::string(dlg->PageOthers()->ShownCamera()->params.szIP), shownIp());
+        EXPECT_EQ(std::string(dlg->PageSmart()->ShownCamera()->params.szIP), shownIp());
+    }
 
+    // A camera above the selected one goes: the same camera stays selected and highlighted.
+    const std::string selectedIp = shownIp();
+    const size_t above = RowOfIp(sim.cams[0].ip) < RowOfIp(selectedIp) ? 0 : 2;
+    sim.SetSilent(above, true);
+    ASSERT_TRUE(WaitUntil([&] { return RowOfIp(sim.cams[above].ip) < 0; }, 5000));
+    ASSERT_GE(highlighted(), 0);
+    EXPECT_EQ(Text(highlighted(), 2), QString::fromStdString(selectedIp));
+    EXPECT_EQ(dlg->Cameras().CurSel(), highlighted());
+
+    // The selected camera goes: no row is highlighted, the pages are empty.
     sim.SetSilent(1, true);
     ASSERT_TRUE(WaitUntil([&] { return RowOfIp(sim.cams[1].ip) < 0; }, 5000));
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(highlighted(), -1);
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(dlg->PageGeneral()->ShownCamera(), nullptr);
     EXPECT_EQ(dlg->PageOthers()->ShownCamera(), nullptr);
     EXPECT_EQ(dlg->PageSmart()->ShownCamera(), nullptr);
     EXPECT_EQ(dlg->Cameras().CurSel(), -1);
     EXPECT_TRUE(ButtonsDisabled(*dlg));
+}
+
+// From the camera list, Tab reaches every command and the tabs within a few presses: the
+// list is one stop, not one per cell.
+TEST_F(MainWindowTest, TabReachesTheCommandsAndTheTabsInAFewPresses) {
+    SimFleet sim(40);
+    auto dlg = Open();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 40; }, 3000));
+    ClickRow(0);  // Apply and One Key Set enabled
+    list->setFocus();
+    const char* wanted[] = {"btn1018_export", "btn1020_find", "btn1_apply", "btn2_close"};
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.push_back(QApplication::focusWidget());
+    }
+    EXPECT_NE(seen[0], list) << "one Tab leaves the list";
+    auto reached = [&](QWidget* w) { return std::find(seen.begin(), seen.end(), w) != seen.end(); };
+    for (const char* name : wanted) EXPECT_TRUE(reached(Child<QWidget>(*dlg, name))) << name;
+    EXPECT_TRUE(reached(Child<QTabWidget>(*dlg, "tab1022_pages")->tabBar()));
+    // And back: Shift+Tab from Export returns to the list.
+    Child<QWidget>(*dlg, "btn1018_export")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(MainWindowTest, MassPruneReloadsTheViewAndKeepsTheSelectedCameraHighlighted) {
@@ -311,17 +360,44 @@ TEST_F(MainWindowTest, LanguageSwitchKeepsCountAndExportAndRetitlesEverything) {
     EXPECT_EQ(Rows(), 2);
 }
 
+// An adapter without an IPv4 address says so where the count stands and searches
+// nothing (bound to no address, a search would list another network's cameras).
+TEST_F(MainWindowTest, AdapterWithoutIPv4SaysSoAndDoesNotSearch) {
+    SimFleet sim(2);
+    CFakeAdapters cards{{{"No address", "0.0.0.0"}, {"Loopback adapter", "127.0.0.1"}}};
+    auto dlg = Open(&cards);
+    EXPECT_FALSE(dlg->IsSearching());
+    for (int lang : {0, 1, 2, 3}) {
+        auto* cbo = Child<QComboBox>(*dlg, "cbo1000_language");
+        cbo->setCurrentIndex(lang);
+        emit cbo->activated(lang);
+        EXPECT_EQ(CountText(*dlg), QString::fromStdWString(LoadStrIn(lang, 200))) << lang;
+    }
+    auto* cbo = Child<QComboBox>(*dlg, "cbo1000_language");
+    cbo->setCurrentIndex(0);
+    emit cbo->activated(0);
+    Pump(300);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(sim.responder->SearchRequests(), 0u);
+    auto* adapter = Child<QComboBox>(*dlg, "cbo1008_adapter");
+    adapter->setCurrentIndex(1);
+    emit adapter->activated(1);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 2; }, 2000));
+    EXPECT_EQ(CountText(*dlg), "Count:2");
+    EXPECT_TRUE(boxes.m_boxes.empty());
+}
+
 TEST_F(MainWindowTest, SendFailureShowsBox122AndSettingsRepliesTheirBoxes) {
-    zv::SetTimeScale(10);
-    // Bound to no particular address, a limited broadcast has no route here: every
-    // search pass fails to send and the scheduler reports it.
-    CFakeAdapters unrouted{{{"Unrouted adapter", "0.0.0.0"}}};
-    auto dlg = Open(&unrouted);
+    // A failed send, as the scheduler reports it: one box per report.
+    auto dlg = Open();
+    dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
+    dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
+    Pump(50);
     const std::wstring k122 = L"Search send failure, please check the network connection.";
-    ASSERT_TRUE(WaitUntil([&] { return boxes.Count(k122) >= 2; }, 3000));
+    EXPECT_EQ(boxes.Count(k122), 2);
     EXPECT_EQ(boxes.m_boxes.back().caption, "Prompt");
     EXPECT_EQ(boxes.m_boxes.back().kind, BoxKind::Information);
-    dlg->done(0);  // no more passes
+    dlg->done(0);
     boxes.m_boxes.clear();
     auto dlg2 = Open();
     // The settings replies' results, as the callback posts them.

@@ -164,6 +164,11 @@ TEST_F(XPButtonTest, EnterAndLeaveDriveHoverAndTracking) {
     Hover(false);
     EXPECT_EQ(btn.IsHover(), 0);
     EXPECT_EQ(btn.IsTracking(), 0);
+    // Disabled under the pointer, the button gets no leave: the frame ends all the same.
+    Hover(true);
+    btn.setEnabled(false);
+    EXPECT_EQ(btn.IsHover(), 0);
+    EXPECT_EQ(btn.IsTracking(), 0);
 }
 
 }  // namespace

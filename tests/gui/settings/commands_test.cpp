@@ -89,9 +89,10 @@ public:
     ~RecordingUrls() override { SetUrlOpener(nullptr); }
     bool OpenUrl(const QString& url) override {
         urls << url;
-        return true;
+        return bOpens;
     }
     QStringList urls;
+    bool bOpens = true;
 };
 
 class ChosenFile : public IFileDialogService {
@@ -219,6 +220,34 @@ TEST_F(CommandsTest, ApplySendsThePageValuesAndTheCameraShowsThemAtTheNextSearch
     EXPECT_EQ(Text(r, 3), "8081");
 }
 
+// The arrow keys move the selection: Apply sends for the camera highlighted now, with its
+// own addresses (an untouched empty DNS field goes back empty, not as 0.0.0.0).
+TEST_F(CommandsTest, ArrowKeysMoveTheCameraApplySendsFor) {
+    SimFleet sim(3);
+    sim.fleet.With([](std::vector<camsim::SimCamera>& v) { v[1].dns2.clear(); });
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 3; }, 3000));
+    const int r0 = RowOf(sim.cams[0].ip), r1 = RowOf(sim.cams[1].ip);
+    ASSERT_TRUE(Select(sim.cams[0].ip));
+    list->setFocus();
+    QTest::keyClick(list, r1 > r0 ? Qt::Key_Down : Qt::Key_Up);
+    if (std::abs(r1 - r0) == 2) QTest::keyClick(list, r1 > r0 ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(dlg->Cameras().CurSel(), r1);
+    ASSERT_EQ(std::string(Page().ShownCamera()->params.szIP), sim.cams[1].ip);
+    const camsim::SimCamera before = Cam(sim, 1);
+    Page().m_editPort->setText("8082");
+    LoginAnswer login("admin", "123456", true);
+    Press("btn1_apply");
+    ASSERT_TRUE(WaitUntil([&] { return !Cam(sim, 1).lastSetBlock.empty(); }, 3000));
+    CameraParams want = camsim::ParamsOf(before);
+    want.nHttpPort = 8082;
+    zv::CopyToField(want.szUser, "admin");
+    zv::CopyToField(want.szPwd, "123456");
+    EXPECT_EQ(Cam(sim, 1).lastSetBlock, Bytes(want));
+    EXPECT_TRUE(Cam(sim, 0).lastSetBlock.empty());
+    EXPECT_EQ(sim.responder->SetRequests(), 1u);
+}
+
 TEST_F(CommandsTest, RefusedLoginsShowTheirBoxAndChangeNothing) {
     SimFleet sim(2);
     Open();
@@ -304,6 +333,16 @@ TEST_F(CommandsTest, CancelledOrRefusedCommandsSendNothing) {
         EXPECT_EQ(login.shown, 1);
         EXPECT_EQ(shownIP, "127.0.0.2") << "the PC's 127.0.0 and the camera's own last number 1 "
                                            "equal to the PC's, so one more";
+    }
+    // The plan is gone from the page: it shows the camera's own addresses again.
+    const CameraParams own = camsim::ParamsOf(Cam(sim, 0));
+    const char* ownFields[5] = {own.szIP, own.szMask, own.szGateway, own.szDns1, own.szDns2};
+    CIPv4Edit* shown[5] = {Page().m_ipAddr, Page().m_ipMask, Page().m_ipGateway, Page().m_ipDns1,
+                           Page().m_ipDns2};
+    for (int i = 0; i < 5; ++i) {
+        const std::string want = *ownFields[i] ? ownFields[i] : "0.0.0.0";  // empty boxes
+        EXPECT_EQ(shown[i]->Text().toStdString(), want) << i;
+        EXPECT_FALSE(shown[i]->IsEdited()) << i;
     }
     Pump(300);  // a few search passes: any request would have arrived
     EXPECT_EQ(sim.responder->SetRequests(), 0u);
@@ -418,6 +457,13 @@ TEST_F(CommandsTest, DoubleClickOpensTheWebPageWithThePortUnless80) {
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rc.center());
     }
     EXPECT_EQ(urls.urls, (QStringList{"http://127.0.10.1", "http://127.0.10.2:8080"}));
+    EXPECT_TRUE(boxes.m_boxes.empty());
+    // No browser to open it: a box says so and shows the address to copy.
+    urls.bOpens = false;
+    const QRect rc = list->visualRect(list->model()->index(RowOf(sim.cams[1].ip), 2));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rc.center());
+    ASSERT_EQ(boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(boxes.m_boxes[0].text.toStdWString(), LoadStrId(199) + L"\nhttp://127.0.10.2:8080");
 }
 
 }  // namespace

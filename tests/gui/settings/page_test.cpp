@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -196,6 +197,58 @@ TEST_F(GeneralPageTest, GetCameraParamsWritesExactlyTheEightValues) {
     for (int i = 0; i < 5; ++i) zv::CopyToField(fields[i], 16, addrs[i]);
     EXPECT_EQ(std::memcmp(&p, &want, sizeof p), 0);
     EXPECT_EQ(p.nHttpPort, 4464);
+}
+
+// Fields left alone send the camera's own bytes, however they read on screen (an empty
+// field shows 0.0.0.0's empty boxes); a field typed into sends the typed address.
+TEST_F(GeneralPageTest, UntouchedAddressFieldsSendTheCamerasOwnBytes) {
+    CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    std::memset(cam.params.szDns2, 0, sizeof cam.params.szDns2);
+    cam.params.szDns2[9] = 0x5A;  // bytes after the end of the text go back as they came
+    page.ShowCamera(&cam);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.m_ipDns1->Octet(3)->setFocus();
+    QTest::keyClick(page.m_ipDns1->Octet(3), Qt::Key_Backspace);
+    QTest::keyClicks(page.m_ipDns1->Octet(3), "9");
+    CameraParams p = cam.params;
+    page.GetCameraParams(p);
+    CameraParams want = cam.params;
+    std::memset(want.szDns1, 0, sizeof want.szDns1);
+    zv::CopyToField(want.szDns1, "192.168.1.9");
+    EXPECT_EQ(std::memcmp(&p, &want, sizeof p), 0);
+    EXPECT_EQ(p.szDns2[9], 0x5A);
+}
+
+// An address field is one Tab stop; the arrow keys and the dot move between its boxes.
+TEST_F(GeneralPageTest, AddressFieldIsOneTabStopAndArrowsMoveBetweenItsBoxes) {
+    const CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    page.ShowCamera(&cam);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.m_ipAddr->Octet(0)->setFocus();
+    auto focus = [] { return QApplication::focusWidget(); };
+    QTest::keyClick(focus(), Qt::Key_End);
+    QTest::keyClick(focus(), Qt::Key_Right);
+    EXPECT_EQ(focus(), page.m_ipAddr->Octet(1));
+    QTest::keyClick(focus(), Qt::Key_Right);
+    EXPECT_EQ(focus(), page.m_ipAddr->Octet(1)) << "the cursor first walks the box's digits";
+    QTest::keyClick(focus(), Qt::Key_Left);
+    QTest::keyClick(focus(), Qt::Key_Left);
+    EXPECT_EQ(focus(), page.m_ipAddr->Octet(0));
+    page.m_ipAddr->Octet(2)->setFocus();
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), page.m_ipMask->Octet(0)) << "Tab leaves the field for the next one";
+    QTest::keyClick(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), page.m_ipAddr->Octet(0));
+    QTest::keyClick(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), page.m_cmbNetwork);
+    // The field shows that it has the focus: its frame changes colour.
+    page.m_ipAddr->Octet(1)->setFocus();
+    const QImage focused = page.m_ipAddr->grab().toImage();
+    page.m_cmbNetwork->setFocus();
+    const QImage plain = page.m_ipAddr->grab().toImage();
+    EXPECT_NE(focused.pixelColor(1, focused.height() / 2), plain.pixelColor(1, plain.height() / 2));
 }
 
 TEST_F(GeneralPageTest, PortFieldTakesDigitsAndBackspaceOnlyAtMostFive) {

@@ -125,9 +125,10 @@ TEST_F(ManualUpgradeTest, WrongPasswordReportsAndCloses) {
     EXPECT_TRUE(Cam(0).uploadCgi.empty());
 }
 
-// Exit while the upload's request runs: the request is aborted at once, no box, no
-// thread left.
-TEST_F(ManualUpgradeTest, ExitDuringTheUploadAborts) {
+// Exit while the upload's request runs asks first: Cancel keeps the job running; OK
+// aborts the request at once, with no other box and no thread left. The focus never
+// passed to Exit by itself when Upgrade greyed.
+TEST_F(ManualUpgradeTest, ExitDuringTheUploadAsksAndOnlyOkAborts) {
     StartFleet(1);
     zv::SetTimeScale(1);
     CHeldBoxes boxes;
@@ -142,18 +143,35 @@ TEST_F(ManualUpgradeTest, ExitDuringTheUploadAborts) {
         c.faultChunks = 2;
         c.faultDelayMs = 4000;
     });
-    QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
+    auto* exit = dlg->findChild<CXPButton*>("btn2_exit");
+    auto* upgrade = dlg->findChild<CXPButton*>("btn1_upgrade");
+    upgrade->setFocus();
+    QTest::mouseClick(upgrade, Qt::LeftButton);
+    EXPECT_FALSE(upgrade->isEnabled());
+    EXPECT_NE(dlg->focusWidget(), exit);
+    EXPECT_NE(dlg->focusWidget(), upgrade);
     ASSERT_TRUE(WaitUntil([&] { return dlg->Upgrade().m_nStatus == 32; }, 15000));
+
+    boxes.m_bAnswer = false;
+    QTest::mouseClick(exit, Qt::LeftButton);
+    ASSERT_EQ(boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(boxes.m_boxes[0].first, BoxKind::Question);
+    EXPECT_EQ(boxes.m_boxes[0].second, Str(198));
+    EXPECT_EQ(m_nResult, -1);
+    EXPECT_TRUE(dlg->Upgrade().IsJobRunning());
+    EXPECT_EQ(dlg->Upgrade().m_nStatus, 32);
+
+    boxes.m_bAnswer = true;
     Pump(300);
     const auto t0 = std::chrono::steady_clock::now();
-    QTest::mouseClick(dlg->findChild<CXPButton*>("btn2_exit"), Qt::LeftButton);
+    QTest::mouseClick(exit, Qt::LeftButton);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
     EXPECT_EQ(m_nResult, QDialog::Rejected);
     EXPECT_FALSE(dlg->Upgrade().IsJobRunning());
     EXPECT_EQ(dlg->Upgrade().m_nStatus, 34);  // the aborted upload ends as failed
     dlg.reset();
     Pump(100);
-    EXPECT_TRUE(boxes.m_boxes.empty());
+    EXPECT_EQ(boxes.m_boxes.size(), 2u) << "the two questions and nothing else";
     EXPECT_TRUE(WaitUntil([&] { return ProcessThreads() <= threadsBefore; }, 5000));
 }
 

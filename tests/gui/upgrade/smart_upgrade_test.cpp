@@ -1,5 +1,7 @@
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
@@ -237,6 +239,69 @@ TEST_F(SmartUpgradeTest, DhcpCameraIsFollowedByMac) {
     EXPECT_EQ(std::string(page->Upgrade().Target().szHost), "127.0.12.7");
     responder->Stop();
     dlg.done(0);
+}
+
+// Closing the window or picking another adapter while an upgrade runs asks first. Cancel
+// keeps the job running; OK stops it: the adapter switch logs the cancellation and the
+// page is ready again, the close ends the window with no thread left.
+TEST_F(SmartUpgradeTest, CloseOrAdapterSwitchDuringAJobAsksFirst) {
+    StartFleet(1, [](size_t, camsim::SimCamera& c) {
+        c.webFault = camsim::kFaultChunked;  // a slow status reply keeps the job running
+        c.faultChunks = 2;
+        c.faultDelayMs = 4000;
+    });
+    zv::SetTimeScale(1);
+    const int threadsBefore = ProcessThreads();
+    CHeldBoxes boxes;
+    CFakeAdapters two{{{"Loopback", "127.0.0.1"}, {"Second", "127.0.0.2"}}};
+    auto dlg = std::make_unique<CZarvonDlg>(nullptr, &two);
+    int nFinished = -1;
+    QObject::connect(dlg.get(), &QDialog::finished, [&](int r) { nFinished = r; });
+    auto* cbo = dlg->findChild<QComboBox*>("cbo1008_adapter");
+    auto* close = dlg->findChild<QPushButton*>("btn2_close");
+    const CameraEntry e = EntryOf(0);
+    auto start = [&] {
+        CDlgSmartUpgd* page = dlg->PageSmart();
+        page->ShowCamera(&e);
+        QTest::mouseClick(page->UpgradeButton(), Qt::LeftButton);
+        return page->IsBusy();
+    };
+    auto pick = [&](int i) {
+        cbo->setCurrentIndex(i);
+        emit cbo->activated(i);
+    };
+    ASSERT_TRUE(start());
+
+    boxes.m_bAnswer = false;
+    QTest::mouseClick(close, Qt::LeftButton);
+    pick(1);
+    ASSERT_EQ(boxes.m_boxes.size(), 2u);
+    for (const auto& b : boxes.m_boxes) {
+        EXPECT_EQ(b.first, BoxKind::Question);
+        EXPECT_EQ(b.second, Str(198));
+    }
+    EXPECT_EQ(nFinished, -1);
+    EXPECT_TRUE(dlg->PageSmart()->IsBusy());
+    EXPECT_EQ(cbo->currentIndex(), 0) << "the adapter stays";
+    EXPECT_EQ(dlg->Finder().m_strBindIP, L"127.0.0.1");
+
+    boxes.m_bAnswer = true;
+    pick(1);
+    EXPECT_FALSE(dlg->PageSmart()->IsBusy());
+    EXPECT_TRUE(dlg->PageSmart()
+                    ->LogList()
+                    ->item(dlg->PageSmart()->LogList()->count() - 1)
+                    ->text()
+                    .endsWith(Str(189)));
+    EXPECT_EQ(dlg->Finder().m_strBindIP, L"127.0.0.2");
+
+    ASSERT_TRUE(start());
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(boxes.m_boxes.size(), 4u);
+    EXPECT_EQ(nFinished, int(QDialog::Rejected));
+    EXPECT_EQ(dlg->PageSmart(), nullptr);
+    dlg.reset();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessThreads() <= threadsBefore; }, 5000));
 }
 
 // Closing while the worker waits for the question: the wait ends as "stop", the job is
