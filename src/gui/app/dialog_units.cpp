@@ -1,6 +1,7 @@
 #include "gui/app/dialog_units.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 namespace {
@@ -34,7 +35,18 @@ QRect CDialogUnits::Rect(int x, int y, int cx, int cy) const {
 QSize CDialogUnits::Size(int cx, int cy) const { return QSize(X(cx), Y(cy)); }
 
 QFont DialogFont() {
-    QFont font = QApplication::font();
+    // A family named outright: the application font's family resolves through the start-up
+    // locale (a Chinese locale picks a CJK font whose Latin letters are wider), and the
+    // dialog units, so the window's size, would follow it. Glyphs the family lacks still
+    // come from the system's fallback fonts.
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* name :
+             {"Tahoma", "Segoe UI", "DejaVu Sans", "Noto Sans", "Liberation Sans", "Arial"})
+            if (families.contains(QLatin1String(name))) return QString::fromLatin1(name);
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    QFont font(family);
     font.setPointSize(9);
     return font;
 }

@@ -28,7 +28,8 @@ private:
     int m_nBaseY;
 };
 
-// The font every dialog of the program uses: the platform's interface font at 9 points.
+// The font every dialog of the program uses, at 9 points: a fixed interface family, the
+// same whatever the start-up locale.
 QFont DialogFont();
 
 enum class DlgKind { GroupBox, Label, ComboBox, ReadOnlyEdit, Edit, ListView, Button, Tab };

@@ -30,6 +30,7 @@
 #include "gui/controls/xp_button.h"
 #include "gui/pages/general_page.h"
 #include "gui/pages/others_page.h"
+#include "gui/pages/page_font.h"
 #include "gui/services/message_box.h"
 #include "gui/services/toolkit_translation.h"
 #include "gui/upgrade/smart_upgrade_page.h"
@@ -75,6 +76,51 @@ bool IsSearchMessage(uint32_t message, zv::WPARAM wParam) {
 
 }  // namespace
 
+std::vector<DlgControl> MainDlgLayout(int dx, int dy) {
+    std::vector<DlgControl> v(std::begin(kMainDlgControls), std::end(kMainDlgControls));
+    for (DlgControl& c : v) {
+        switch (c.nId) {
+            case 1016:  // the camera information frame and its tab control
+            case 1022:
+                c.cx += dx;
+                c.cy += dy;
+                break;
+            case 1015:  // the camera list's frame and the list
+            case 1017:
+                c.cy += dy;
+                break;
+            case 1000:  // the language box stays at the frame's right end
+                c.x += dx;
+                break;
+            case 1019:  // under the list
+            case 1018:
+            case 1021:
+                c.y += dy;
+                break;
+            case 1020:  // under the tab control, spread along its width
+            case 1:
+            case 2:
+                c.x += dx / 2;
+                c.y += dy;
+                break;
+            default:
+                break;
+        }
+    }
+    return v;
+}
+
+QSize MainDlgGrowth(const CDialogUnits& units) {
+    const QSize page = CDialogUnits(TabPageFont()).Size(kPageWidthDu, kPageHeightDu);
+    // The tab control's frame and its row of tabs around the page.
+    const int chromeX = 4;
+    const int chromeY = QFontMetrics(DialogFont()).height() + 16;
+    int dx = 0, dy = 0;
+    while (units.X(219 + dx) < page.width() + chromeX) ++dx;
+    while (units.Y(226 + dy) < page.height() + chromeY) ++dy;
+    return QSize(dx, dy);
+}
+
 const QEvent::Type CZarvonDlg::kDrainEvent = QEvent::Type(QEvent::registerEventType());
 
 CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
@@ -85,7 +131,9 @@ CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
       m_pSource(pSource) {
     setObjectName("dlg102_main");
     setFont(DialogFont());
-    setFixedSize(m_units.Size(kMainDlgWidthDu, kMainDlgHeightDu));
+    m_growth = MainDlgGrowth(m_units);
+    setFixedSize(
+        m_units.Size(kMainDlgWidthDu + m_growth.width(), kMainDlgHeightDu + m_growth.height()));
     CreateControls();
     // Enter and Escape are taken before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -98,7 +146,7 @@ CZarvonDlg::~CZarvonDlg() {
 }
 
 void CZarvonDlg::CreateControls() {
-    for (const DlgControl& c : kMainDlgControls) {
+    for (const DlgControl& c : MainDlgLayout(m_growth.width(), m_growth.height())) {
         const QRect rc = m_units.Rect(c.x, c.y, c.cx, c.cy);
         QWidget* w = nullptr;
         switch (c.kind) {

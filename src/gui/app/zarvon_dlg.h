@@ -41,6 +41,16 @@ class CDlgSmartUpgd;
 extern const DlgControl kMainDlgControls[24];
 constexpr int kMainDlgWidthDu = 419;
 constexpr int kMainDlgHeightDu = 274;
+
+// The main window's layout with the camera panel grown by dx, dy dialog units: the tab
+// control, its frame and the left list grow, the controls right of and below them move
+// along; order and roles stay. Where the pages' 8-point font would not fit the template's
+// tab control (its metrics differ from the template platform's), the window grows
+// instead of the pages' text shrinking.
+std::vector<DlgControl> MainDlgLayout(int dx, int dy);
+// The growth (dx, dy) in units of `units` that lets a page of 255 x 230 units of the page
+// font fit the tab control.
+QSize MainDlgGrowth(const CDialogUnits& units);
 // The system-menu command of the About box; commands 16-31 all open it.
 constexpr int IDM_ABOUTBOX = 0x0010;
 
@@ -93,6 +103,8 @@ public:
     CDlgSmartUpgd* PageSmart() const { return m_pageSmart; }
     QTableView* CameraListView() const { return m_listCamera; }
     const CDialogUnits& Units() const { return m_units; }
+    // How far the window grew beyond the template, in dialog units.
+    QSize GrowthDu() const { return m_growth; }
     // Whether a search (listener and scheduler) is running.
     bool IsSearching() const { return m_bSearching; }
 
@@ -150,6 +162,7 @@ private:
 
     QIcon m_hIcon;
     CDialogUnits m_units;
+    QSize m_growth;
     QComboBox* m_cboLanguage = nullptr;
     CDlgBasicInfo* m_pageGeneral = nullptr;
     CDlgOtherInfo* m_pageOthers = nullptr;

@@ -58,9 +58,6 @@ const QString kNoAddress = QStringLiteral("0.0.0.0");
 
 QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
-// The 8-point page font, made smaller where this platform's metrics would let the page
-// (255 units of its font) overflow the tab control it was laid out for (219 units of the
-// main window's font).
 QString AnsiField(const char* pField, size_t nWidth) {
     return QString::fromStdWString(zv::AnsiToWide(zv::FieldText(pField, nWidth)));
 }
@@ -98,9 +95,8 @@ void CUpDownArrows::resizeEvent(QResizeEvent*) {
     m_btnDown->setGeometry(0, h, width(), height() - h);
 }
 
-CDlgBasicInfo::CDlgBasicInfo(QWidget* parent)
-    : CCameraPage(parent), m_units(TabPageFont(kGeneralPageWidthDu)) {
-    setFont(TabPageFont(kGeneralPageWidthDu));
+CDlgBasicInfo::CDlgBasicInfo(QWidget* parent) : CCameraPage(parent), m_units(TabPageFont()) {
+    setFont(TabPageFont());
     resize(m_units.Size(kGeneralPageWidthDu, kGeneralPageHeightDu));
     CreateControls();
     OnInitDialog();

@@ -24,7 +24,8 @@ const DlgControl kOthersControls[] = {
     {1047, DlgKind::ReadOnlyEdit, 0, 80, 25, 114, 14, "edt1047_mac"},
     {1052, DlgKind::Label, 146, 10, 47, 61, 8, "lbl1052_ddns"},
     {1048, DlgKind::ReadOnlyEdit, 0, 80, 44, 114, 14, "edt1048_ddns"},
-    {1054, DlgKind::Button, 148, 10, 78, 62, 15, "btn1054_manual"},
+    // Wider than the template's 62 units: "Ręczna aktualizacja" needs the room.
+    {1054, DlgKind::Button, 148, 10, 78, 90, 15, "btn1054_manual"},
 };
 
 QString Ansi(const char* f, size_t width) {
@@ -39,7 +40,7 @@ CDlgOtherInfo::CDlgOtherInfo(QWidget* parent) : CCameraPage(parent) {
 }
 
 void CDlgOtherInfo::CreateControls() {
-    setFont(TabPageFont(kOthersPageWidthDu));
+    setFont(TabPageFont());
     const CDialogUnits units(font());
     setMinimumSize(units.Size(kOthersPageWidthDu, kOthersPageHeightDu));
     for (int i = 0; i < 3; ++i) {

@@ -24,8 +24,9 @@ namespace {
 
 // Template 132's controls.
 const DlgControl kSmartControls[] = {
-    {1065, DlgKind::Label, 178, 1, 0, 253, 34, "lbl1065_intro"},
-    {1066, DlgKind::Label, 179, 1, 40, 253, 34, "lbl1066_hint"},
+    // Two texts of up to five lines: taller than the template's 34 units, up to the frame.
+    {1065, DlgKind::Label, 178, 1, 0, 253, 38, "lbl1065_intro"},
+    {1066, DlgKind::Label, 179, 1, 38, 253, 38, "lbl1066_hint"},
     {0, DlgKind::GroupBox, 0, 1, 76, 253, 40, "grp_account"},
     {1070, DlgKind::Label, 180, 5, 86, 72, 8, "lbl1070_account"},
     {1067, DlgKind::Edit, 0, 84, 83, 82, 14, "edt1067_account"},
@@ -70,7 +71,7 @@ CDlgSmartUpgd::~CDlgSmartUpgd() {
 }
 
 void CDlgSmartUpgd::CreateControls() {
-    setFont(TabPageFont(kSmartPageWidthDu));
+    setFont(TabPageFont());
     const CDialogUnits units(font());
     setMinimumSize(units.Size(kSmartPageWidthDu, kSmartPageHeightDu));
     m_lblIntro = Place<QLabel>(this, units, 1065);
@@ -92,6 +93,11 @@ void CDlgSmartUpgd::CreateControls() {
     m_lstLog = Place<QListWidget>(this, units, 1073);
     m_lstLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_lstLog->setSortingEnabled(false);
+    // Long lines wrap instead of hiding the seconds counter at their end behind a
+    // horizontal scroll bar.
+    m_lstLog->setWordWrap(true);
+    m_lstLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_lstLog->setResizeMode(QListView::Adjust);
     PaintBlue(m_lstLog, QPalette::Text);
     connect(m_btnUpgrade, &QPushButton::clicked, this, &CDlgSmartUpgd::OnUpgradeFirmware);
     installEventFilter(this);

@@ -86,8 +86,9 @@ protected:
 TEST_F(MainWindowTest, LayoutFollowsTheControlTableInDialogUnits) {
     auto dlg = Open();
     const CDialogUnits& du = dlg->Units();
-    EXPECT_EQ(dlg->size(), du.Size(419, 274));
-    for (const DlgControl& c : kMainDlgControls) {
+    const QSize grow = dlg->GrowthDu();
+    EXPECT_EQ(dlg->size(), du.Size(419 + grow.width(), 274 + grow.height()));
+    for (const DlgControl& c : MainDlgLayout(grow.width(), grow.height())) {
         QWidget* w = Child<QWidget>(*dlg, c.szName);
         if (!w) continue;
         const QRect want = du.Rect(c.x, c.y, c.cx, c.cy);
