@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes PNG screenshots of the main window with a simulated fleet listed, the General
-# page with a camera selected and the login dialog, one of each per UI language, under
+# Writes PNG screenshots of every window: the main window with a simulated fleet listed
+# (each tab), the General page, the login dialog, the About box, a question box, the
+# Smart Upgrade page and the manual upgrade dialog, one of each per UI language, under
 # Xvfb (offscreen when xvfb-run is missing), and prints their folder.
 #
 #   bash scripts/screenshots.sh [build-dir] [out-dir]     (default build/dev, a new /tmp folder)
@@ -9,10 +10,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build/dev}
 out=${2:-$(mktemp -d /tmp/zarvon-screenshots.XXXXXX)}
 bin=$build/tests/gui/app/zarvon_screenshots
-[[ -x $bin ]] || cmake --build "$build" --target zarvon_screenshots
+cmake --build "$build" --target zarvon_screenshots >/dev/null
 # The Smart Upgrade page and the manual upgrade dialog, into the same folder.
 upbin=$build/tests/gui/upgrade/zarvon_screenshots_upgrade
-[[ -x $upbin ]] || cmake --build "$build" --target zarvon_screenshots_upgrade
+cmake --build "$build" --target zarvon_screenshots_upgrade >/dev/null
 
 if command -v xvfb-run >/dev/null; then
   exec unshare -n env BIN="$bin" UPBIN="$upbin" OUT="$out" sh -c \

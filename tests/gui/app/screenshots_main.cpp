@@ -1,13 +1,16 @@
-// Writes PNG screenshots of the main window with a simulated fleet listed, the General
-// page with a camera selected and the login dialog, one of each per language, into the
+// Writes PNG screenshots of the main window with a simulated fleet listed (each of its
+// three tabs), the General page with a camera selected, the login dialog, the About box
+// and a question box, one of each per language, into the
 // folder given as the first argument (default: a new folder under /tmp), and prints that
 // folder.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "gui/app/about_dlg.h"
@@ -48,19 +51,35 @@ int main(int argc, char** argv) {
         if (!dlg.grab().save(path))
             std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
         dlg.PageGeneral()->grab().save(QDir(dir).filePath(QString("general-%1.png").arg(names[i])));
+        // The other two tabs, as the window shows them.
+        auto* tab = dlg.findChild<QTabWidget*>("tab1022_pages");
+        for (int t : {1, 2}) {
+            tab->setCurrentIndex(t);
+            Pump(50);
+            dlg.grab().save(QDir(dir).filePath(QString("main-tab%1-%2.png").arg(t).arg(names[i])));
+        }
+        tab->setCurrentIndex(0);
         CDlgLogin login;
         login.show();
         Pump(50);
         login.grab().save(QDir(dir).filePath(QString("login-%1.png").arg(names[i])));
-    }
-    {
-        lang->setCurrentIndex(0);
-        emit lang->activated(0);
         CAboutDlg about;
         about.show();
         Pump(50);
-        about.grab().save(QDir(dir).filePath("about-english.png"));
+        about.grab().save(QDir(dir).filePath(QString("about-%1.png").arg(names[i])));
+        // A real question box (the one asked before an upgrade is stopped).
+        SetMessageBoxService(nullptr);
+        QTimer::singleShot(300, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->grab().save(QDir(dir).filePath(QString("question-%1.png").arg(names[i])));
+                box->close();
+            }
+        });
+        QuestionBox(LoadStrId(198));
+        SetMessageBoxService(&boxes);
     }
+    lang->setCurrentIndex(0);
+    emit lang->activated(0);
     for (const RecordedBox& b : boxes.m_boxes)
         std::fprintf(stderr, "box: %s\n", qPrintable(b.text));
     if (!bPrivate) std::fprintf(stderr, "screenshots: ran in the caller's network namespace\n");
