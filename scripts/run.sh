@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs Zarvon against a simulated camera fleet in a
-# private network namespace (the window on a display, else the command-line search).
+# Installs what running needs and is missing, builds only the window, the command line and
+# the simulator, and runs Zarvon against a simulated camera fleet in a private network
+# namespace (the window on a display, else the command-line search).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh run
+bash scripts/build.sh run
 exec bash scripts/run-gui.sh build/dev

@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build, the tests and the program need
-# and this machine lacks. Idempotent: with everything present it installs nothing.
+# Installs, from Debian's packages, what this machine lacks for running the program
+# (`setup.sh run`: build the window, the command line and the simulator, run them in a
+# private network namespace) or for the tests as well (`setup.sh`, the default). Idempotent:
+# with everything present it installs nothing.
 set -euo pipefail
 
-packages=(
+# netbase: /etc/hosts, which a minimal Debian lacks and the catalogue's name is added to.
+run_packages=(
   g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-translations-l10n libcli11-dev libjsoncpp-dev libssl-dev
+  iproute2 util-linux netbase
+)
+# Fuzzers (clang), GoogleTest, benchmarks, the window under Xvfb with CJK fonts, the
+# upload benchmark's reference client, and the Debian package check (dpkg-shlibdeps, file).
+test_packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n libcli11-dev libjsoncpp-dev libssl-dev
-  iproute2 util-linux xvfb xauth fonts-noto-cjk curl
+  xvfb xauth fonts-noto-cjk curl
+  dpkg-dev file
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -28,8 +28,8 @@ void AddCredentialOptions(CLI::App* cmd, SetOptions& opt) {
     cmd->add_option("MAC", opt.strMac, "the camera's MAC, e.g. 00:1A:2B:3C:4D:5E")->required();
     cmd->add_option("--user", opt.strUser, "camera account (default admin)");
     cmd->add_flag("--password-stdin", opt.bPasswordStdin,
-                  "read the password from a line of standard input (for onekey without "
-                  "--yes, the line after the answer); else ZARVON_PASSWORD, else a prompt");
+                  "read the password from the first line of standard input "
+                  "(else ZARVON_PASSWORD, else a prompt)");
     cmd->add_option("--seconds", opt.dSeconds, "how long to look for the camera (default 5)")
         ->check(CLI::Range(0.0, 86400.0));
     cmd->add_option("--timeout", opt.dTimeout, "how long to wait for its answer (default 5)")
@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     zv::StartSockets();
     ChooseStartupLanguage();
 
-    CLI::App app{"Finds the network cameras on an adapter's network and changes their settings."};
+    CLI::App app{"Finds the network cameras on an adapter's network and changes their settings.",
+                 "zarvon-cli"};
     app.require_subcommand(1);
 
     bool bAdaptersJson = false;
@@ -79,15 +80,32 @@ int main(int argc, char** argv) {
         app.add_subcommand("onekey", "move a camera into the adapter's network (One Key Set)");
     AddCredentialOptions(onekeyCmd, onekey);
     onekeyCmd->add_flag("--yes", onekey.bYes, "do not ask for confirmation");
+    // The confirmation is read from standard input first.
+    onekeyCmd->get_option("--password-stdin")
+        ->description(
+            "read the password from standard input: the line after the answer "
+            "to the confirmation, or the first line with --yes (else "
+            "ZARVON_PASSWORD, else a prompt)");
 
     UpgradeCommandArgs upgrade;
     CLI::App* upgradeCmd = AddUpgradeCommand(app, upgrade);
+
+    app.set_version_flag("--version", "zarvon-cli " ZARVON_VERSION);
+    // After the commands, so that their own help does not repeat it.
+    app.footer(
+        "Run `zarvon-cli adapters` first: it lists the adapters with the index --adapter "
+        "takes.\nEach command explains its options: zarvon-cli COMMAND --help.\nNothing "
+        "needs root: an ordinary user can search, set, onekey and upgrade.\n\nExit codes:\n"
+        "  0  done\n  1  refused or failed\n  2  usage error\n  3  camera not found\n"
+        "  4  no such adapter, or it has no IPv4 address");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         PrintError(e.what());

@@ -230,6 +230,7 @@ CLI::App* AddUpgradeCommand(CLI::App& app, UpgradeCommandArgs& args) {
     cmd->add_flag("--yes", args.bYes, "reinstall the newest version without asking");
     // For tests: every wait and time-out runs this many times faster.
     cmd->add_option("--time-scale", args.dTimeScale)->group("")->check(CLI::Range(1.0, 10000.0));
+    cmd->footer("Exactly one of --online, --web FILE and --system FILE is required.");
     return cmd;
 }
 

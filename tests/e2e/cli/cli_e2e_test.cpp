@@ -28,6 +28,9 @@
 
 namespace {
 
+// The command line runs in a UTF-8 locale; this process builds its expected lines with the
+// same 8-bit charset, whatever the environment that started the test says.
+const bool kUtf8Locale = (setenv("LC_ALL", "C.UTF-8", 1), true);
 const std::string kPwd = "123456";
 const std::vector<std::string> kEnv = {"LC_ALL=C.UTF-8"};
 
@@ -428,6 +431,36 @@ TEST_F(CliAgainstFleet, ExportWritesTheSearchTable) {
     unlink(path);
     EXPECT_EQ(Lines(file.str()).size(), 4u);
     EXPECT_EQ(file.str().find("\r\n"), 84u + 0);  // first line: 84 columns, then CR LF
+}
+
+// The help a user reads before the first command: the version, the exit codes, where the
+// adapter indices come from, and each command with its own options only.
+TEST(CliHelp, ExplainsVersionExitCodesAndEachCommandsOwnOptions) {
+    CliRun r = RunCli({"--version"}, kEnv);
+    EXPECT_EQ(r.nExit, 0);
+    EXPECT_EQ(r.strOut, "zarvon-cli " ZARVON_VERSION "\n");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> has, lacks;
+    } kCases[] = {
+        {{"--help"},
+         {"Exit codes:", "  0  done", "  2  usage error", "  3  camera not found",
+          "  4  no such adapter", "`zarvon-cli adapters`", "Usage: zarvon-cli "},
+         {"build/"}},
+        {{"set", "--help"}, {"--password-stdin", "--port"}, {"onekey", "--yes", "Exit codes"}},
+        {{"onekey", "--help"}, {"--yes", "the first line with --yes"}, {"--port", "--online"}},
+        {{"upgrade", "--help"},
+         {"Exactly one of --online, --web FILE and --system FILE is required."},
+         {"onekey", "--port", "--time-scale"}},
+    };
+    for (const auto& c : kCases) {
+        r = RunCli(c.args, kEnv);
+        EXPECT_EQ(r.nExit, 0) << c.args[0];
+        for (const std::string& s : c.has)
+            EXPECT_NE(r.strOut.find(s), std::string::npos) << c.args[0] << ": " << s;
+        for (const std::string& s : c.lacks)
+            EXPECT_EQ(r.strOut.find(s), std::string::npos) << c.args[0] << ": " << s;
+    }
 }
 
 }  // namespace
