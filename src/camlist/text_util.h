@@ -1,5 +1,6 @@
 // Small text helpers of the camera-list rules: trimming, reading a number the lenient
-// way the list and the address plan read them, and left-aligned padding.
+// way the list and the address plan read them, and left-aligned padding (by characters, as
+// the export file has it, or by the columns a terminal shows).
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,3 +12,9 @@ std::wstring_view TrimBlanks(std::wstring_view s);
 int ReadDecimal(std::wstring_view s);
 // s followed by blanks up to nWidth characters; a longer s is kept whole.
 std::wstring PadRight(std::wstring_view s, size_t nWidth);
+// The columns a terminal gives s: two for East Asian wide and full-width characters (CJK,
+// kana, hangul, full-width forms, emoji), none for combining marks and zero-width
+// characters, one for everything else. The same in every locale.
+size_t DisplayColumns(std::wstring_view s);
+// s followed by blanks up to nColumns display columns; a wider s is kept whole.
+std::wstring PadToColumns(std::wstring_view s, size_t nColumns);

@@ -162,7 +162,7 @@ int CmdAdapters(bool bJson) {
                                                             {107, &c.strDns1}, {108, &c.strDns2}};
         for (const auto& [id, value] : rows) {
             std::wstring label = LoadStrId(id);
-            PrintLine(L"    " + PadRight(label, 16) + *value);
+            PrintLine(L"    " + PadToColumns(label, 16) + *value);
         }
     }
     return EXIT_DONE;
@@ -279,7 +279,7 @@ int CmdOneKey(const SetOptions& opt) {
                                                         {106, &plan.strGateway},
                                                         {107, &plan.strDns1},
                                                         {108, &plan.strDns2}};
-    for (const auto& [id, value] : rows) PrintLine(PadRight(LoadStrId(id), 16) + *value);
+    for (const auto& [id, value] : rows) PrintLine(PadToColumns(LoadStrId(id), 16) + *value);
     std::fflush(stdout);
     if (!opt.bYes) {
         std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(152)).c_str());

@@ -7,6 +7,7 @@
 
 #include "camera_fixture.h"
 #include "camlist/camera_list.h"
+#include "camlist/text_util.h"
 #include "camlist/web_address.h"
 
 namespace {
@@ -112,6 +113,32 @@ TEST(WebAddress, PortEightyLeavesThePortOut) {
     for (const auto& c : kCases) EXPECT_EQ(WebAddress(c.pszIP, c.pszPort), c.pszUrl) << c.pszIP;
     EXPECT_EQ(WebAddressForShell(std::wstring(200, L'a'), L"81").size(), 127u);
     EXPECT_EQ(WebAddressForShell(L"10.0.0.1", L"81"), "http://10.0.0.1:81");
+}
+
+// Terminal tables pad by what a terminal shows: CJK and full-width take two columns,
+// combining marks none.
+TEST(TerminalColumns, WideCharactersTakeTwoColumnsAndPaddingFollows) {
+    const struct {
+        std::wstring text;
+        size_t nColumns;
+    } kCases[] = {
+        {L"Gate", 4},
+        {L"\u6771\u4eac\u30ab\u30e1\u30e9", 10},  // Tokyo camera, kanji and katakana
+        {L"\uCE74\uBA54\uB77C", 6},               // hangul
+        {L"\uFF21\uFF22", 4},                     // full-width Latin
+        {L"Cafe\u0301", 4},                       // e + combining acute
+        {L"Kamera \u0141\u00F3d\u017A", 11},      // Polish letters are narrow
+        {L"\U0001F4F7", 2},                       // emoji
+        {L"", 0},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(DisplayColumns(c.text), c.nColumns) << c.nColumns;
+        std::wstring padded = PadToColumns(c.text, 20);
+        EXPECT_EQ(DisplayColumns(padded), 20u);
+        EXPECT_EQ(padded.substr(0, c.text.size()), c.text);
+    }
+    // Wider than the column: kept whole, nothing added.
+    EXPECT_EQ(PadToColumns(L"\u6771\u4eac", 3), L"\u6771\u4eac");
 }
 
 }  // namespace
