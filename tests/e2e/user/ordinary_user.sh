@@ -1,53 +1,41 @@
 #!/usr/bin/env bash
-# zarvon-cli as an ordinary user (uid and gid 65534, no groups, no capabilities) against
-# the simulated fleet: search, an online upgrade, set and One Key Set all work without
-# root. The fleet and the network set-up run as root; only the commands drop it.
+# zarvon-cli as an ordinary user (uid and gid 65534, no groups, no capabilities) on the PC
+# of the simulated segment: search, an online upgrade, set and One Key Set all work
+# without root. The segment and its fleet are set up as root; only the commands drop it.
 #
-#   ordinary_user.sh <zarvon-cli> <camsim> <catalogue-host>
-# Runs inside the test's private network namespace; takes a mount namespace of its own
-# for a private /etc/hosts that names the catalogue.
+#   ordinary_user.sh <zarvon-cli> <camsim> <segment.sh> <catalogue-host>
+# Runs inside the test's private network namespace.
 set -euo pipefail
 cli=$1
 camsim=$2
-host=$3
-if [[ -z ${ZV_OWN_MOUNTS:-} ]]; then exec env ZV_OWN_MOUNTS=1 unshare -m "$0" "$@"; fi
+segment=$3
+export CATALOGUE_HOST=$4 CAMSIM_RESTART_MS=1000
 
-work=$(mktemp -d)
-fleet=
-trap '[[ -n $fleet ]] && kill "$fleet"; rm -rf "$work"' EXIT
+seg=$(mktemp -d)
+trap '"$segment" down "$seg" >/dev/null 2>&1 || true; rm -rf "$seg"' EXIT
 fail() { echo "ordinary_user: $*" >&2; exit 1; }
+"$segment" up "$seg" "$camsim" >/dev/null
 
-# An adapter of the PC on the cameras' network, as the commands pick it (--adapter 0).
-ip link set lo up
-ip link add zvuser0 type veth peer name zvuser1
-ip addr add 10.77.0.1/24 dev zvuser0
-ip link set zvuser1 up && ip link set zvuser0 up
-{ cat /etc/hosts; echo "127.0.0.80 $host"; } >"$work/hosts"
-mount --bind "$work/hosts" /etc/hosts
-
-"$camsim" --count 3 --quiet --catalogue 127.0.0.80 >"$work/fleet.log" 2>&1 &
-fleet=$!
-sleep 0.5
-
+# On the PC, the way a user types it: the first adapter, the password from the environment.
 as_user() {
-  env -i PATH=/usr/bin:/bin ZARVON_PASSWORD=123456 \
+  "$segment" exec-pc "$seg" env -i PATH=/usr/bin:/bin ZARVON_PASSWORD=123456 \
     setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all "$cli" "$@"
 }
-mac() { printf '02:5A:56:00:00:%02X' "$1"; }
+fixed_inside=02:5A:56:00:00:00 # 10.0.0.101
+renamed=02:5A:56:00:00:01      # 10.0.0.102
+outside=02:5A:56:00:00:64      # 172.20.0.11, outside the PC's 10.0.0.0/24
 
-as_user search --adapter 0 --seconds 2 >"$work/found" || fail "search failed"
-[[ $(grep -c "02:5A:56:00:00:0" "$work/found") == 3 ]] || fail "search found: $(cat "$work/found")"
+as_user search --adapter 0 --seconds 3 >"$seg/found" 2>&1 || fail "search: $(cat "$seg/found")"
+grep -q "$fixed_inside" "$seg/found" && grep -q "$outside" "$seg/found" ||
+  fail "search found: $(cat "$seg/found")"
 
-as_user upgrade "$(mac 0)" --adapter 0 --online --yes >"$work/upgrade" 2>&1 ||
-  fail "upgrade failed: $(tail -5 "$work/upgrade")"
+as_user upgrade "$fixed_inside" --adapter 0 --online --yes >"$seg/upgrade" 2>&1 ||
+  fail "upgrade: $(tail -5 "$seg/upgrade")"
+as_user set "$renamed" --adapter 0 --name Gate >"$seg/set" 2>&1 || fail "set: $(cat "$seg/set")"
+as_user onekey "$outside" --adapter 0 --yes >"$seg/onekey" 2>&1 || fail "onekey: $(cat "$seg/onekey")"
 
-as_user set "$(mac 1)" --adapter 0 --name Gate >"$work/set" 2>&1 || fail "set failed: $(cat "$work/set")"
-
-as_user onekey "$(mac 2)" --adapter 0 --yes >"$work/onekey" 2>&1 ||
-  fail "onekey failed: $(cat "$work/onekey")"
-
-# The fleet took every change: the new name, and the third camera in the adapter's network.
-as_user search --adapter 0 --seconds 2 --json >"$work/after" || fail "second search failed"
-grep -q '"name" : "Gate"' "$work/after" || fail "the name did not change: $(cat "$work/after")"
-grep -q '"ip" : "10.77.0.3"' "$work/after" || fail "onekey did not move it: $(cat "$work/after")"
+# The fleet took every change: the new name, and the outside camera in the PC's subnet.
+as_user search --adapter 0 --seconds 3 --json >"$seg/after" 2>/dev/null || fail "second search"
+grep -q '"name" : "Gate"' "$seg/after" || fail "the name did not change: $(cat "$seg/after")"
+grep -q '"ip" : "10.0.0.11"' "$seg/after" || fail "onekey did not move it: $(cat "$seg/after")"
 echo "ordinary_user: search, upgrade, set and onekey ran as uid 65534 without groups or capabilities"
