@@ -67,15 +67,46 @@ Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags) {
     return v;
 }
 
-std::string CamerasJsonText(const std::vector<CameraEntry>& cams,
-                            const std::vector<CameraFlags>& flags) {
+Json::Value CamerasJson(const std::vector<CameraEntry>& cams,
+                        const std::vector<CameraFlags>& flags) {
     Json::Value arr(Json::arrayValue);
     for (size_t i = 0; i < cams.size(); ++i)
         arr.append(CameraJson(cams[i], i < flags.size() ? flags[i] : CameraFlags{}));
+    return arr;
+}
+
+std::string JsonText(const Json::Value& v) {
     Json::StreamWriterBuilder b;
     b["indentation"] = "  ";
     b["emitUTF8"] = true;
-    return Json::writeString(b, arr) + "\n";
+    std::string text = Json::writeString(b, v);
+    // The writer escapes only C0. DEL and C1 (U+0080..U+009F, C2 80..C2 9F in UTF-8) can
+    // only stand inside strings, where \u escapes mean the same character.
+    std::string out;
+    out.reserve(text.size());
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        unsigned code = 0;
+        if (c == 0x7F) {
+            code = 0x7F;
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+            code = static_cast<unsigned char>(text[++i]);
+        } else {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += "\\u00";
+        out += kHex[code >> 4];
+        out += kHex[code & 15];
+    }
+    return out;
+}
+
+std::string CamerasJsonText(const std::vector<CameraEntry>& cams,
+                            const std::vector<CameraFlags>& flags) {
+    return JsonText(CamerasJson(cams, flags)) + "\n";
 }
 
 std::string CamerasCsvText(const std::vector<CameraEntry>& cams,

@@ -20,7 +20,13 @@ bool ParseExportFormat(std::string_view s, ExportFormat& out);
 // One camera as a JSON object: mode, name, ip, port, mac, uid, version, dhcp, mask,
 // gateway, dns1, dns2, outside_subnet, address_conflict.
 Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags);
-// The JSON array of every camera, indented, UTF-8, with a final line end.
+// The JSON array of every camera.
+Json::Value CamerasJson(const std::vector<CameraEntry>& cams,
+                        const std::vector<CameraFlags>& flags);
+// v indented, in UTF-8; DEL and the C1 controls are escaped as well as C0, so no text
+// that came from the network can drive a terminal the output is shown on.
+std::string JsonText(const Json::Value& v);
+// JsonText of CamerasJson, with a final line end.
 std::string CamerasJsonText(const std::vector<CameraEntry>& cams,
                             const std::vector<CameraFlags>& flags);
 // A header row with the JSON object's member names, then one row per camera, CR LF

@@ -1,20 +1,17 @@
 // The texts the command line prints about cameras. Names, versions and catalogue texts
 // come from the network and may hold anything: nothing printed may drive the user's
-// terminal, and every JSON text must parse.
+// terminal. The JSON forms are the export's (camlist/export_formats.h).
 #pragma once
-#include <json/json.h>
-
 #include <string>
 #include <string_view>
 
+#include "camlist/address_check.h"
 #include "discovery/camera_types.h"
 
 // text with every control character made visible, as "cat -v" shows them: C0 as "^@".."^_"
 // (ESC as "^["), DEL as "^?", C1 as "M-^@".."M-^_". Everything else stays.
 std::wstring TerminalSafe(std::wstring_view text);
-// The search table's line for entry e numbered n: the export line with terminal-safe texts.
-std::string TableLine(int n, const CameraEntry& e);
-
-Json::Value CameraJson(const CameraEntry& e);
-// v indented, in UTF-8; DEL and the C1 controls are escaped as well as C0.
-std::string JsonText(const Json::Value& v);
+// The search table's line for entry e numbered n: the export line's columns, padded by the
+// columns a terminal shows (a CJK character takes two), with terminal-safe texts and the
+// camera's flags at the end.
+std::string TableLine(int n, const CameraEntry& e, const CameraFlags& flags);

@@ -14,6 +14,13 @@ bool IsIpv4(const std::string& s) {
     return inet_pton(AF_INET, s.c_str(), &a) == 1;
 }
 
+NetCardEntry FlagCard(const BoundAdapter& bound) {
+    if (bound.bListed) return bound.card;
+    NetCardEntry card;
+    card.strIP = bound.strBindIP;
+    return card;
+}
+
 int ResolveAdapter(const AdapterChoice& choice, BoundAdapter& out) {
     std::vector<NetCardEntry> cards;
     if (!choice.strBind.empty()) {

@@ -18,6 +18,9 @@ struct BoundAdapter {
 };
 
 bool IsIpv4(const std::string& s);
+// The adapter the misplaced-camera flags are judged against: the listed adapter, or
+// only the bound address (no subnet) for an address no adapter lists.
+NetCardEntry FlagCard(const BoundAdapter& bound);
 // --bind, or the chosen adapter's record and address; an exit code, EXIT_DONE when bound.
 int ResolveAdapter(const AdapterChoice& choice, BoundAdapter& out);
 // Seconds of an option as milliseconds, bounded to a day.

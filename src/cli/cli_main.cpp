@@ -23,9 +23,10 @@ void AddSearchOptions(CLI::App* cmd, SearchOptions& opt, bool bJson) {
     if (bJson) cmd->add_flag("--json", opt.bJson, "print a JSON array");
 }
 
-void AddCredentialOptions(CLI::App* cmd, SetOptions& opt) {
+void AddCredentialOptions(CLI::App* cmd, SetOptions& opt, bool bMacRequired = true) {
     AddAdapterOptions(cmd, opt.adapter);
-    cmd->add_option("MAC", opt.strMac, "the camera's MAC, e.g. 00:1A:2B:3C:4D:5E")->required();
+    cmd->add_option("MAC", opt.strMac, "the camera's MAC, e.g. 00:1A:2B:3C:4D:5E")
+        ->required(bMacRequired);
     cmd->add_option("--user", opt.strUser, "camera account (default admin)");
     cmd->add_flag("--password-stdin", opt.bPasswordStdin,
                   "read the password from the first line of standard input "
@@ -34,6 +35,12 @@ void AddCredentialOptions(CLI::App* cmd, SetOptions& opt) {
         ->check(CLI::Range(0.0, 86400.0));
     cmd->add_option("--timeout", opt.dTimeout, "how long to wait for its answer (default 5)")
         ->check(CLI::Range(0.0, 86400.0));
+    cmd->add_flag("--no-verify", opt.bNoVerify,
+                  "do not watch the search for the camera with its new settings");
+    // For tests: how long the camera is watched for (10 s).
+    cmd->add_option("--verify-seconds", opt.dVerifySeconds)
+        ->group("")
+        ->check(CLI::Range(0.0, 3600.0));
 }
 
 }  // namespace
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
     std::string strFile;
     CLI::App* exportCmd = app.add_subcommand("export", "search and write the list to FILE");
     exportCmd->add_option("FILE", strFile, "file to create or overwrite")->required();
+    exportCmd->add_option("--format", exportOpt.strFormat, "txt (default), csv or json");
     AddSearchOptions(exportCmd, exportOpt, false);
 
     SetOptions set;
@@ -78,7 +86,7 @@ int main(int argc, char** argv) {
     SetOptions onekey;
     CLI::App* onekeyCmd =
         app.add_subcommand("onekey", "move a camera into the adapter's network (One Key Set)");
-    AddCredentialOptions(onekeyCmd, onekey);
+    AddCredentialOptions(onekeyCmd, onekey, false);
     onekeyCmd->add_flag("--yes", onekey.bYes, "do not ask for confirmation");
     // The confirmation is read from standard input first.
     onekeyCmd->get_option("--password-stdin")
@@ -86,6 +94,10 @@ int main(int argc, char** argv) {
             "read the password from standard input: the line after the answer "
             "to the confirmation, or the first line with --yes (else "
             "ZARVON_PASSWORD, else a prompt)");
+    onekeyCmd->add_flag("--all", onekey.bAll,
+                        "move every fixed-address camera outside the subnet or sharing an "
+                        "address to a free address in the subnet");
+    onekeyCmd->add_flag("--dry-run", onekey.bDryRun, "with --all: print the plan, send nothing");
 
     UpgradeCommandArgs upgrade;
     CLI::App* upgradeCmd = AddUpgradeCommand(app, upgrade);
@@ -116,7 +128,13 @@ int main(int argc, char** argv) {
     if (searchCmd->parsed()) return CmdSearch(search);
     if (exportCmd->parsed()) return CmdExport(exportOpt, strFile);
     if (setCmd->parsed()) return CmdSet(set);
-    if (onekeyCmd->parsed()) return CmdOneKey(onekey);
+    if (onekeyCmd->parsed()) {
+        if (onekey.bAll != onekey.strMac.empty() || (onekey.bDryRun && !onekey.bAll)) {
+            PrintError("onekey needs a MAC or --all (--dry-run only with --all)");
+            return EXIT_USAGE;
+        }
+        return onekey.bAll ? CmdOneKeyAll(onekey) : CmdOneKey(onekey);
+    }
     if (upgradeCmd->parsed()) return RunUpgradeCommand(upgrade);
     return EXIT_USAGE;
 }

@@ -11,14 +11,18 @@
 
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
+#include "camlist/address_check.h"
 #include "camlist/camera_list.h"
+#include "camlist/export_formats.h"
 #include "camlist/onekey_plan.h"
 #include "camlist/text_util.h"
 #include "cli/camera_text.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
 #include "cli/search_session.h"
+#include "cli/settings_request.h"
 #include "cli/stop_signals.h"
+#include "cli/verify_change.h"
 #include "discovery/mode_class.h"
 #include "i18n/string_table.h"
 #include "netinfo/net_card_info.h"
@@ -55,34 +59,26 @@ int SearchFor(CSearchSession& session, const BoundAdapter& bound, double dSecond
     return EXIT_DONE;
 }
 
-int SendAndWait(CSearchSession& session, const CameraEntry& entry, double dTimeout) {
-    if (!session.SendSettings(entry)) {
-        PrintError(LoadStrId(122));
+// Sends the request, reports the answer, and after a success watches for the camera
+// with its new settings unless told not to.
+int SendAndWait(CSearchSession& session, const CameraEntry& entry, const SetOptions& opt) {
+    int32_t result = SendSettingsAndWait(session, entry, opt.dTimeout);
+    if (StopSignal() != 0 && result == 0)
+        return ReportStop("the settings request went out; its answer was not awaited");
+    if (result != SET_RESULT_OK) {
+        PrintError(RefusalText(result, entry, opt.dTimeout));
         return EXIT_FAILED;
     }
-    session.Pump(Millis(dTimeout), [&] { return session.SettingsResult() != 0; });
-    if (StopSignal() != 0 && session.SettingsResult() == 0)
-        return ReportStop("the settings request went out; its answer was not awaited");
-    switch (session.SettingsResult()) {
-        case SET_RESULT_OK:
-            PrintLine(LoadStrId(123));
-            return EXIT_DONE;
-        case SET_RESULT_BAD_AUTH:
-            PrintError(LoadStrId(124));
-            return EXIT_FAILED;
-        case SET_RESULT_NO_RIGHT:
-            PrintError(LoadStrId(125));
-            return EXIT_FAILED;
-        case 2:
-            PrintError(LoadStrId(122));
-            return EXIT_FAILED;
-        default:
-            wchar_t secs[32];
-            std::swprintf(secs, 32, L"%g", dTimeout);
-            PrintError(L"no answer from camera " + MacText(entry.params.byMacAddr) + L" within " +
-                       secs + L" s");
-            return EXIT_FAILED;
-    }
+    PrintLine(LoadStrId(123));
+    if (opt.bNoVerify) return EXIT_DONE;
+    std::fflush(stdout);
+    CChangeWatch watch(session);
+    size_t i = watch.Add(entry.params, opt.dVerifySeconds);
+    watch.Run();
+    if (StopSignal() != 0 && !watch.At(i).Verified())
+        return ReportStop("the settings were accepted; the camera was not looked for again");
+    PrintLine(VerifyLine(watch.At(i), opt.dVerifySeconds));
+    return watch.At(i).Verified() ? EXIT_DONE : EXIT_NOT_VERIFIED;
 }
 
 // Checks the address options before anything is sent.
@@ -108,24 +104,6 @@ void SetAddress(char (&field)[16], const std::optional<std::string>& value) {
     if (value) SetOemField(field, sizeof field, zv::AnsiToWide(*value));
 }
 
-int Credentials(const SetOptions& opt, CameraParams& p) {
-    std::string pwd, error;
-    if (!ReadPassword(opt.bPasswordStdin, pwd, error)) {
-        PrintError(error);
-        return EXIT_USAGE;
-    }
-    // A cut account or password would only be refused by the camera; say so instead.
-    std::wstring user = zv::AnsiToWide(opt.strUser), wpwd = zv::AnsiToWide(pwd);
-    if (zv::WideToOem(user).size() >= sizeof p.szUser ||
-        zv::WideToOem(wpwd).size() >= sizeof p.szPwd) {
-        PrintError("the account and the password may have at most " +
-                   std::to_string(sizeof p.szUser - 1) + " bytes each");
-        return EXIT_USAGE;
-    }
-    SetCredentials(p, user, wpwd);
-    return EXIT_DONE;
-}
-
 }  // namespace
 
 int CmdAdapters(bool bJson) {
@@ -149,7 +127,10 @@ int CmdAdapters(bool bJson) {
             v["dns2"] = Utf8Of(c.strDns2);
             arr.append(v);
         }
-        std::cout << JsonText(arr) << "\n";
+        Json::StreamWriterBuilder b;
+        b["indentation"] = "  ";
+        b["emitUTF8"] = true;
+        std::cout << Json::writeString(b, arr) << "\n";
         return EXIT_DONE;
     }
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -174,28 +155,32 @@ int CmdSearch(const SearchOptions& opt) {
     CSearchSession session;
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     session.Stop();
+    const std::vector<CameraEntry>& cams = session.List().Cameras();
+    std::vector<CameraFlags> flags = FlagCameras(cams, FlagCard(bound));
     if (opt.bJson) {
-        Json::Value arr(Json::arrayValue);
-        for (const CameraEntry& e : session.List().Cameras()) arr.append(CameraJson(e));
-        std::cout << JsonText(arr) << "\n";
-    } else {
-        const std::vector<CameraEntry>& cams = session.List().Cameras();
-        for (size_t i = 0; i < cams.size(); ++i) {
-            std::string line = TableLine(static_cast<int>(i) + 1, cams[i]);
-            std::fwrite(line.data(), 1, line.size(), stdout);
-        }
-        std::fprintf(stderr, "%s\n", zv::WideToOem(CountText(session.List().Count())).c_str());
+        std::cout << JsonText(CamerasJson(cams, flags)) << "\n";
+        return EXIT_DONE;
     }
+    for (size_t i = 0; i < cams.size(); ++i) {
+        std::string line = TableLine(static_cast<int>(i) + 1, cams[i], flags[i]);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    std::fprintf(stderr, "%s\n", zv::WideToOem(CountText(session.List().Count())).c_str());
     return EXIT_DONE;
 }
 
 int CmdExport(const SearchOptions& opt, const std::string& strFile) {
+    ExportFormat format;
+    if (!ParseExportFormat(opt.strFormat, format)) {
+        PrintError("--format must be txt, csv or json, not \"" + opt.strFormat + "\"");
+        return EXIT_USAGE;
+    }
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
     CSearchSession session;
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     session.Stop();
-    switch (session.List().ExportToFile(strFile)) {
+    switch (ExportCameras(session.List(), strFile, format, FlagCard(bound))) {
         case EXPORT_OK:
             std::fprintf(stderr, "%s\n", zv::WideToOem(CountText(session.List().Count())).c_str());
             return EXIT_DONE;
@@ -224,7 +209,7 @@ int CmdSet(const SetOptions& opt) {
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
     CameraEntry entry{};
-    if (int rc = Credentials(opt, entry.params)) return rc;
+    if (int rc = ReadCredentials(opt, entry.params)) return rc;
     CameraParams creds = entry.params;
     CSearchSession session;
     if (int rc = FindCamera(session, bound, opt.dSeconds, strMac, entry)) return rc;
@@ -242,7 +227,7 @@ int CmdSet(const SetOptions& opt) {
     SetAddress(p.szGateway, opt.gateway);
     SetAddress(p.szDns1, opt.dns1);
     SetAddress(p.szDns2, opt.dns2);
-    return SendAndWait(session, entry, opt.dTimeout);
+    return SendAndWait(session, entry, opt);
 }
 
 int CmdOneKey(const SetOptions& opt) {
@@ -261,8 +246,17 @@ int CmdOneKey(const SetOptions& opt) {
     CSearchSession session;
     CameraEntry entry{};
     if (int rc = FindCamera(session, bound, opt.dSeconds, strMac, entry)) return rc;
-    OneKeyPlan plan;
-    switch (PlanOneKeySet(entry, bound.card, plan)) {
+    // The rest of the search pass, so that the cameras it must not collide with are listed.
+    session.Pump(1000);
+    std::optional<AddressSpace> space = SpaceOf(bound.card);
+    if (!space) {
+        PrintError(L"adapter " + bound.card.strIP + L" has no usable subnet mask " +
+                   bound.card.strMask);
+        return EXIT_NO_ADAPTER;
+    }
+    TakeCameraAddresses(*space, session.List().Cameras(), &entry);
+    FreeOneKeyPlan free;
+    switch (PlanFreeOneKeySet(entry, bound.card, *space, free)) {
         case ONEKEY_DHCP:
             PrintError(LoadStrId(151));
             return EXIT_FAILED;
@@ -271,9 +265,16 @@ int CmdOneKey(const SetOptions& opt) {
                        zv::AnsiToWide(zv::FieldText(entry.params.szIP)) +
                        L" is not a dotted IPv4 address");
             return EXIT_FAILED;
+        case ONEKEY_NO_FREE_ADDRESS:
+            PrintError(L"no free address in the subnet of " + bound.card.strIP);
+            return EXIT_FAILED;
         default:
             break;
     }
+    if (free.bProposed)
+        PrintError(free.strRuleIP + L" is in use by another camera, the PC or the gateway; " +
+                   L"proposing the next free address " + free.plan.strIP);
+    const OneKeyPlan& plan = free.plan;
     const std::pair<int, const std::wstring*> rows[] = {{104, &plan.strIP},
                                                         {105, &plan.strMask},
                                                         {106, &plan.strGateway},
@@ -294,7 +295,7 @@ int CmdOneKey(const SetOptions& opt) {
             return EXIT_FAILED;
         }
     }
-    if (int rc = Credentials(opt, entry.params)) return rc;
+    if (int rc = ReadCredentials(opt, entry.params)) return rc;
     ApplyOneKeyPlan(entry.params, plan);
-    return SendAndWait(session, entry, opt.dTimeout);
+    return SendAndWait(session, entry, opt);
 }

@@ -8,6 +8,7 @@ constexpr int EXIT_FAILED = 1;  // refused or failed
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_NOT_FOUND = 3;  // camera not found
 constexpr int EXIT_NO_ADAPTER = 4;
+constexpr int EXIT_NOT_VERIFIED = 5;  // accepted, but not seen with the new settings
 
 // The adapter every command binds to.
 struct AdapterChoice {
@@ -19,6 +20,7 @@ struct SearchOptions {
     AdapterChoice adapter;
     double dSeconds = 5;
     bool bJson = false;
+    std::string strFormat = "txt";  // export: txt, csv or json
 };
 
 // Fields of a settings request; an empty optional keeps the camera's own value.
@@ -29,9 +31,13 @@ struct SetOptions {
     std::optional<int> port, dhcp;
     std::string strUser = "admin";
     bool bPasswordStdin = false;
-    bool bYes = false;    // onekey: no confirmation
-    double dSeconds = 5;  // how long to look for the camera
-    double dTimeout = 5;  // how long to wait for its answer
+    bool bYes = false;           // onekey: no confirmation
+    double dSeconds = 5;         // how long to look for the camera
+    double dTimeout = 5;         // how long to wait for its answer
+    bool bNoVerify = false;      // do not watch for the new settings after success
+    double dVerifySeconds = 10;  // how long to watch for them
+    bool bAll = false;           // onekey: every misplaced camera
+    bool bDryRun = false;        // onekey --all: print the plan, send nothing
 };
 
 int CmdAdapters(bool bJson);
@@ -39,6 +45,7 @@ int CmdSearch(const SearchOptions& opt);
 int CmdExport(const SearchOptions& opt, const std::string& strFile);
 int CmdSet(const SetOptions& opt);
 int CmdOneKey(const SetOptions& opt);
+int CmdOneKeyAll(const SetOptions& opt);
 
 // One error line on stderr: "zarvon-cli: <text>".
 void PrintError(const std::string& strText);

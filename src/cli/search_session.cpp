@@ -89,6 +89,7 @@ void CSearchSession::Handle(const zv::Message& msg) {
             if (e == nullptr) return;
             m_list.AddCamera(*e);
             m_mapLatest[MacKey(e->params.byMacAddr)] = *e;
+            if (m_onFound) m_onFound(*e);
             delete e;
             return;
         }

@@ -47,6 +47,9 @@ public:
     CCameraList& List() { return m_list; }
     size_t LatestCount() const { return m_mapLatest.size(); }
 
+    // Called on the pumping thread with every search reply, after the list took it.
+    void SetFoundObserver(std::function<void(const CameraEntry&)> fn) { m_onFound = std::move(fn); }
+
     bool PostMessage(uint32_t message, zv::WPARAM wParam, zv::LPARAM lParam) override;
 
 private:
@@ -65,4 +68,5 @@ private:
     int m_nSetupFailures = 0;
     int m_nSendFailures = 0;
     std::unordered_map<uint64_t, CameraEntry> m_mapLatest;  // newest entry per listed MAC
+    std::function<void(const CameraEntry&)> m_onFound;
 };

@@ -14,6 +14,7 @@
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "camlist/camera_list.h"
+#include "camlist/export_formats.h"
 #include "cli/camera_text.h"
 #include "discovery/datagrams.h"
 
@@ -55,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!IsScalars(row.strName) || !IsScalars(row.strIP)) std::abort();
         std::string line = ExportLine(static_cast<int>(i) + 1, e);
         if (utf8 && !zv::IsValidUtf8(line)) std::abort();
-        std::string table = TableLine(static_cast<int>(i) + 1, e);
+        std::string table = TableLine(static_cast<int>(i) + 1, e, CameraFlags{});
         if (utf8 && !zv::IsValidUtf8(table)) std::abort();
         if (!NoControls(table, "\r\n")) std::abort();
         if (!NoControls(zv::WideToUtf8(TerminalSafe(row.strName)), "")) std::abort();
 
-        Json::Value v = CameraJson(e);
+        Json::Value v = CameraJson(e, CameraFlags{});
         std::string json = JsonText(v);
         if (!zv::IsValidUtf8(json) || !NoControls(json, "\n")) std::abort();
         Json::CharReaderBuilder b;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     int port = DISCOVERY_CAMERA_PORT;
     int delayMs = 0, spreadMs = 0, silent = 0, restartMs = -1;
     double seconds = 0;
-    bool quiet = false, noWeb = false, unicast = false, sameAddress = false;
+    bool quiet = false, noWeb = false, unicast = false, sameAddress = false, ignoreSettings = false;
     std::string catalogue;
     std::string webFault = "none", catFault = "none", refusal;
     int webDelayMs = 100, readRate = 0;
@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
     app.add_option("--garbage", faults.garbage, "random datagrams per search");
     app.add_flag("--quiet", quiet, "do not list the cameras");
     app.add_flag("--no-web", noWeb, "no camera web servers (discovery only)");
+    app.add_flag("--ignore-settings", ignoreSettings,
+                 "cameras answer settings requests with success and change nothing");
     app.add_option("--catalogue", catalogue,
                    "also serve the firmware catalogue on this address, port 808");
     const std::map<std::string, int> kFaults = {{"none", camsim::kFaultNone},
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
         };
     for (size_t i = 0; i < cams.size(); ++i) {
         camsim::SimCamera& c = cams[i];
+        c.ignoreSettings = ignoreSettings;
         if (base != "127.0.10.1" || sameAddress) {
             uint32_t step = sameAddress ? 0 : static_cast<uint32_t>(i);
             in_addr a{htonl(ntohl(firstAddr.s_addr) + step)};

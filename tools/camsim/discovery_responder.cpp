@@ -197,8 +197,10 @@ void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const Rou
             in_addr src = AddrOf(c.ip);  // answers from where it was asked
             int32_t result = SET_RESULT_BAD_AUTH;
             if (user == c.user && pwd == c.pwd) {
-                Apply(c, req, data + 4);
-                m_fleet.NoteAddress(c);
+                if (!c.ignoreSettings) {
+                    Apply(c, req, data + 4);
+                    m_fleet.NoteAddress(c);
+                }
                 result = SET_RESULT_OK;
             } else if (user == c.lowUser && pwd == c.lowPwd) {
                 result = SET_RESULT_NO_RIGHT;

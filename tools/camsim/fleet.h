@@ -37,8 +37,9 @@ struct SimCamera {
     std::string lowPwd = "guest";
 
     // Behaviour knobs of the discovery side.
-    int replyDelayMs = 0;  // wait before answering a search request
-    bool silent = false;   // answers nothing (camera switched off)
+    int replyDelayMs = 0;         // wait before answering a search request
+    bool silent = false;          // answers nothing (camera switched off)
+    bool ignoreSettings = false;  // answers a settings request with success, changes nothing
 
     // The settings request bytes last applied (the whole 320-byte block), for tests.
     std::vector<uint8_t> lastSetBlock;

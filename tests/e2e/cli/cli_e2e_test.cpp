@@ -154,8 +154,20 @@ TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
     ASSERT_TRUE(Json::Reader().parse(r.strOut, arr)) << r.strOut;
     ASSERT_TRUE(arr.isArray());
     ASSERT_EQ(arr.size(), 4u);
-    const std::set<std::string> keys = {"mode",    "name", "ip",   "port",    "mac",  "uid",
-                                        "version", "dhcp", "mask", "gateway", "dns1", "dns2"};
+    const std::set<std::string> keys = {"mode",
+                                        "name",
+                                        "ip",
+                                        "port",
+                                        "mac",
+                                        "uid",
+                                        "version",
+                                        "dhcp",
+                                        "mask",
+                                        "gateway",
+                                        "dns1",
+                                        "dns2",
+                                        "outside_subnet",
+                                        "address_conflict"};
     const char* const letters[] = {"T", "F", "C", "G"};  // the fleet cycles through the classes
     for (const Json::Value& v : arr) {
         std::vector<std::string> names = v.getMemberNames();
@@ -175,6 +187,8 @@ TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
         EXPECT_EQ(v["gateway"].asString(), c.gateway);
         EXPECT_EQ(v["dns1"].asString(), c.dns1);
         EXPECT_EQ(v["dns2"].asString(), c.dns2);
+        EXPECT_FALSE(v["outside_subnet"].asBool());  // all inside 127.0.0.0/8, all apart
+        EXPECT_FALSE(v["address_conflict"].asBool());
     }
 }
 
@@ -256,7 +270,8 @@ TEST_F(CliAgainstFleet, SetReplacesOnlyTheGivenFields) {
                        "--password-stdin"},
                       {"LC_CTYPE=C.UTF-8", "LC_MESSAGES=zh_CN.UTF-8"}, kPwd + "\n");
     ASSERT_EQ(r.nExit, 0) << r.strErr;
-    EXPECT_EQ(r.strOut, "设置成功\n");
+    // Then the camera is watched for until it shows the new settings.
+    EXPECT_EQ(r.strOut, "设置成功\nverified: " + Mac(before) + " at " + before.ip + ":8090\n");
     camsim::SimCamera after = Camera(0);
     EXPECT_EQ(after.name, "Hall 1");
     EXPECT_EQ(after.httpPort, 8090);

@@ -1,0 +1,147 @@
+// zarvon-cli onekey --all: brings every misplaced fixed-address camera (outside the
+// adapter's subnet, or sharing an address) into the subnet, each at a free address,
+// one request after another, then watches that each shows up where it was sent.
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "base/fixed_field.h"
+#include "base/text_conv.h"
+#include "camlist/address_check.h"
+#include "camlist/camera_list.h"
+#include "cli/cli_common.h"
+#include "cli/credentials.h"
+#include "cli/settings_request.h"
+#include "cli/verify_change.h"
+#include "i18n/string_table.h"
+
+namespace {
+
+struct Move {
+    CameraEntry entry;
+    std::wstring strOldIP;
+    bool bMisplaced = false;
+    int nPlan = 0;  // ONEKEY_* of the plan
+    FreeOneKeyPlan plan;
+    int32_t nResult = 0;  // the camera's answer
+    size_t nWatch = 0;
+};
+
+void PrintLine(const std::wstring& s) { std::printf("%s\n", zv::WideToOem(s).c_str()); }
+
+std::wstring Head(const Move& m) { return MacText(m.entry.params.byMacAddr) + L" " + m.strOldIP; }
+
+std::wstring PlanText(const Move& m) {
+    switch (m.nPlan) {
+        case ONEKEY_PLANNED:
+            return Head(m) + L" -> " + m.plan.plan.strIP;
+        case ONEKEY_DHCP:
+            return Head(m) + L" " + LoadStrId(151);
+        case ONEKEY_NO_FREE_ADDRESS:
+            return Head(m) + L" no free address in the adapter's subnet";
+        default:
+            return Head(m) + L" is not a dotted IPv4 address";
+    }
+}
+
+// The misplaced cameras, each with its plan, in list order; one entry per MAC.
+std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardEntry& card,
+                            AddressSpace& space) {
+    std::vector<CameraFlags> flags = FlagCameras(cams, card);
+    TakeCameraAddresses(space, cams, nullptr);
+    std::vector<Move> moves;
+    std::set<std::wstring> seen;
+    for (size_t i = 0; i < cams.size(); ++i) {
+        if (!seen.insert(MacText(cams[i].params.byMacAddr)).second) continue;
+        Move m;
+        m.entry = cams[i];
+        m.strOldIP = zv::AnsiToWide(zv::FieldText(cams[i].params.szIP));
+        m.bMisplaced = flags[i].bOutsideSubnet || flags[i].bAddressConflict;
+        if (m.bMisplaced) m.nPlan = PlanFreeOneKeySet(cams[i], card, space, m.plan);
+        moves.push_back(std::move(m));
+    }
+    return moves;
+}
+
+bool Confirm() {
+    std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(152)).c_str());
+    std::fflush(stderr);
+    std::string answer;
+    ReadStdinLine(answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+}  // namespace
+
+int CmdOneKeyAll(const SetOptions& opt) {
+    BoundAdapter bound;
+    if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
+    std::optional<AddressSpace> space = bound.bListed ? SpaceOf(bound.card) : std::nullopt;
+    if (!space) {
+        PrintError(L"no adapter with a usable address and mask has the address " + bound.strBindIP +
+                   L"; One Key Set needs the adapter's subnet");
+        return EXIT_NO_ADAPTER;
+    }
+    CSearchSession session;
+    if (int rc = StartSearch(session, bound)) return rc;
+    session.Pump(Millis(opt.dSeconds));
+    std::vector<Move> moves = PlanMoves(session.List().Cameras(), bound.card, *space);
+
+    // The plan goes to standard output for a dry run, else beside the question.
+    bool bAny = false;
+    for (const Move& m : moves) {
+        std::wstring line = m.bMisplaced ? PlanText(m) : Head(m) + L" unchanged";
+        if (opt.bDryRun)
+            PrintLine(line);
+        else if (!opt.bYes)
+            std::fprintf(stderr, "%s\n", zv::WideToOem(line).c_str());
+        bAny = bAny || (m.bMisplaced && m.nPlan == ONEKEY_PLANNED);
+    }
+    if (opt.bDryRun) return EXIT_DONE;
+    if (bAny && !opt.bYes && !Confirm()) {
+        PrintError("cancelled; nothing was sent");
+        return EXIT_FAILED;
+    }
+    CameraParams creds{};
+    if (bAny)
+        if (int rc = ReadCredentials(opt, creds)) return rc;
+
+    CChangeWatch watch(session);
+    for (Move& m : moves) {
+        if (!m.bMisplaced || m.nPlan != ONEKEY_PLANNED) continue;
+        CameraEntry req = m.entry;
+        std::memcpy(req.params.szUser, creds.szUser, sizeof creds.szUser);
+        std::memcpy(req.params.szPwd, creds.szPwd, sizeof creds.szPwd);
+        ApplyOneKeyPlan(req.params, m.plan.plan);
+        m.nResult = SendSettingsAndWait(session, req, opt.dTimeout);
+        if (m.nResult == SET_RESULT_OK && !opt.bNoVerify)
+            m.nWatch = watch.Add(req.params, opt.dVerifySeconds);
+    }
+    watch.Run();
+
+    int rc = EXIT_DONE;
+    for (const Move& m : moves) {
+        if (!m.bMisplaced) {
+            PrintLine(Head(m) + L" unchanged");
+            continue;
+        }
+        if (m.nPlan != ONEKEY_PLANNED) {
+            PrintLine(PlanText(m));
+            rc = EXIT_FAILED;
+            continue;
+        }
+        if (m.nResult != SET_RESULT_OK) {
+            PrintLine(PlanText(m) + L" " + RefusalText(m.nResult, m.entry, opt.dTimeout));
+            rc = EXIT_FAILED;
+            continue;
+        }
+        if (opt.bNoVerify) {
+            PrintLine(PlanText(m) + L" accepted");
+            continue;
+        }
+        const CSettingsVerifier& v = watch.At(m.nWatch);
+        PrintLine(PlanText(m) + L" " + zv::AnsiToWide(VerifyWord(v)));
+        if (!v.Verified() && rc == EXIT_DONE) rc = EXIT_NOT_VERIFIED;
+    }
+    return rc;
+}

@@ -1,0 +1,44 @@
+#include "cli/verify_change.h"
+
+#include <cwchar>
+
+#include "base/clock.h"
+#include "cli/cli_common.h"
+
+CChangeWatch::CChangeWatch(CSearchSession& session) : m_session(session) {
+    m_session.SetFoundObserver([this](const CameraEntry& e) {
+        for (CSettingsVerifier& v : m_vecWatch) v.Observe(e);
+    });
+}
+
+CChangeWatch::~CChangeWatch() { m_session.SetFoundObserver(nullptr); }
+
+size_t CChangeWatch::Add(const CameraParams& sent, double dSeconds) {
+    m_vecWatch.emplace_back();
+    m_vecWatch.back().Start(sent, zv::TickCount64(), Millis(dSeconds));
+    return m_vecWatch.size() - 1;
+}
+
+void CChangeWatch::Run() {
+    auto settled = [this] {
+        uint64_t now = zv::TickCount64();
+        for (const CSettingsVerifier& v : m_vecWatch)
+            if (!v.Verified() && !v.Expired(now)) return false;
+        return true;
+    };
+    while (!settled()) m_session.Pump(50, settled);
+}
+
+std::wstring VerifyLine(const CSettingsVerifier& v, double dSeconds) {
+    if (v.Verified())
+        return L"verified: " + v.MacTextOf() + L" at " + v.SeenIP() + L":" +
+               std::to_wstring(v.SeenPort());
+    wchar_t secs[32];
+    std::swprintf(secs, 32, L"%g", dSeconds);
+    return L"not verified: " + v.MacTextOf() + L" not seen with the new settings within " + secs +
+           L" s";
+}
+
+const char* VerifyWord(const CSettingsVerifier& v) {
+    return v.Verified() ? "verified" : "not verified";
+}
