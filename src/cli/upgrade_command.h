@@ -1,8 +1,10 @@
-// zarvon-cli upgrade MAC (--online | --web FILE | --system FILE) [--yes]: runs the
-// smart upgrade's job (online) or the manual upgrade's job (a local file) against one
-// camera, printing the smart upgrade page's operation log once a second.
+// zarvon-cli upgrade MAC... | --all (--online | --web FILE | --system FILE) [--yes]: runs
+// the smart upgrade's job (online) or the manual upgrade's job (a local file). One camera:
+// the smart upgrade page's operation log once a second. Several: up to --parallel jobs at
+// once, each line naming its camera, and one summary line per camera at the end.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 
@@ -12,10 +14,12 @@ class App;
 
 struct UpgradeCommandArgs {
     AdapterChoice adapter;
-    std::string strMac;
+    std::vector<std::string> vecMacs;
+    bool bAll = false;  // every camera the search lists
+    int nParallel = 4;  // jobs at once in a batch
     std::string strUser = "admin";
     bool bPasswordStdin = false;
-    double dSeconds = 5;  // how long to look for the camera
+    double dSeconds = 5;  // how long to look for the cameras
     bool bOnline = false;
     std::string strWebFile;
     std::string strSysFile;
@@ -25,6 +29,6 @@ struct UpgradeCommandArgs {
 
 // Registers the "upgrade" subcommand on app; its options fill args.
 CLI::App* AddUpgradeCommand(CLI::App& app, UpgradeCommandArgs& args);
-// Runs it: 0 when the upgrade finished (status 38), 1 on any other end or an abort,
+// Runs it: 0 when every upgrade finished (status 38), 1 on any other end or an abort,
 // 2-4 as the other commands for usage, camera-not-found and adapter errors.
 int RunUpgradeCommand(const UpgradeCommandArgs& args);

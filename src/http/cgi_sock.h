@@ -59,6 +59,11 @@ public:
     // holds a job longer.
     static constexpr long long kUploadBytesPerSecond = 32 * 1024;
 
+    // Upload progress of the running or last SendCgiCmd_UpgradeFile: file bytes handed to
+    // the socket, of the file's size. Written by the request, read by any thread.
+    std::atomic<long long> m_nUploadSent{0};
+    std::atomic<long long> m_nUploadTotal{0};
+
     std::string m_strReply;
     zv::socket_t m_hSocket = zv::kNoSocket;  // guarded by m_sockMu
     std::atomic<uint8_t> m_bStop{0};

@@ -114,6 +114,7 @@ int CCgiSock::SendFileBody(std::FILE* f, long long size) {
         if (fill > 0 && !SendAll(batch.data(), fill, kBatched))
             return m_bStop ? RET_NONE : RET_SEND_FAILED;
         sent += static_cast<long long>(fill);
+        m_nUploadSent = sent;
         if (readFailed) return RET_FILE_READ_FAILED;
         if (sent == size) return RET_OK;
     }
@@ -123,6 +124,8 @@ int CCgiSock::SendFileBody(std::FILE* f, long long size) {
 int CCgiSock::SendCgiCmd_UpgradeFile(const std::string& url, int timeout,
                                      const std::wstring& filePath, const std::wstring& md5Text) {
     BeginRequest(timeout);
+    m_nUploadSent = 0;
+    m_nUploadTotal = 0;
     int bRet = 0;
     std::string boundary = zv::WideToOem(MakeBoundary());
     std::string path8 = zv::WideToOem(filePath);
@@ -168,6 +171,7 @@ int CCgiSock::SendCgiCmd_UpgradeFile(const std::string& url, int timeout,
         TraceOut(kTraceUploadConnect, host.c_str(), port);
     } else {
         TraceOut("\r\n---nFileAllLen=%d---", TraceInt(size));
+        m_nUploadTotal = size;
         long long contAllLen = partLen + closingLen + size;
         TraceOut("\r\n---nContAllLen=%d---", TraceInt(contAllLen));
         int headLen = formatHead(contAllLen);

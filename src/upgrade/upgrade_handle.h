@@ -58,6 +58,12 @@ public:
     std::wstring SysVersion();
     std::wstring LatestName();
 
+    // File bytes sent of the file's size in the running (or last) upload; 0 of 0 before.
+    void UploadProgress(long long& nSent, long long& nTotal) const {
+        nSent = m_cgi.m_CgiSock.m_nUploadSent;
+        nTotal = m_cgi.m_CgiSock.m_nUploadTotal;
+    }
+
     // The prepared request of each command, for inspection after a job.
     const CgiRequest& StatusRequest() const { return m_reqStatus; }
     const CgiRequest& WebUploadRequest() const { return m_reqWebUpload; }

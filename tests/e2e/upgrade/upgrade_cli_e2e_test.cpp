@@ -123,7 +123,7 @@ class UpgradeCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         zv::SetTimeScale(kScale);
-        std::vector<camsim::SimCamera> cams = camsim::MakeFleet(2, "123456");
+        std::vector<camsim::SimCamera> cams = camsim::MakeFleet(3, "123456");
         for (camsim::SimCamera& c : cams) {
             c.dhcp = 0;
             c.version = "48.3.16.25";
@@ -131,6 +131,7 @@ protected:
         }
         cams[1].dhcp = 1;
         cams[1].dhcpNextIp = "127.0.10.88";
+        cams[2].pwd = "not-the-batch-password";
         for (camsim::SimCamera& c : cams) fleet.Add(c);
         responder = std::make_unique<camsim::DiscoveryResponder>(fleet);
         ASSERT_EQ(responder->Start(), 1);
@@ -386,6 +387,39 @@ TEST_F(UpgradeCliTest, TerminationMidUploadAbortsAndSaysSo) {
         EXPECT_EQ(r.out.back(), '\n') << "the progress line is finished";
         EXPECT_EQ(r.out.find(En(176)), std::string::npos);
     }
+}
+
+TEST_F(UpgradeCliTest, BatchRunsInParallelAndSummarisesEachCamera) {
+    Result r = RunCli(Mac(0) + " " + Mac(1) + " " + Mac(2) + " --online --parallel 2", "", hosts);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // one camera refused the password
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    std::vector<std::string> summary(lines.end() - 3, lines.end());
+    EXPECT_EQ(summary, (std::vector<std::string>{Mac(0) + " 127.0.10.1 " + En(176),
+                                                 Mac(1) + " 127.0.10.88 " + En(176),
+                                                 Mac(2) + " 127.0.10.3 " + En(124)}))
+        << r.out;
+    // Every log line names its camera before the time stamp.
+    static const std::regex logLine("^([0-9A-F:]{17}) \\d{4}-\\d{2}-\\d{2} .*");
+    for (size_t i = 0; i + 3 < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], logLine)) << lines[i];
+    EXPECT_EQ(Cam(0).downloadOrders.size(), 1u);
+    EXPECT_EQ(Cam(2).downloadOrders.size(), 0u);
+}
+
+TEST_F(UpgradeCliTest, BatchAsksTheSameVersionQuestionOnce) {
+    catalogue->AddEntry("48.3.16.25", "48.3.16.25", "dl.example.invalid", "/fw/25.bin", false);
+    Result r = RunCli(Mac(0) + " " + Mac(1) + " --online", "n\n", hosts);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    size_t first = r.err.find(En(190));
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(En(190), first + 1), std::string::npos) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], Mac(0) + " 127.0.10.1 " + En(189));
+    EXPECT_EQ(lines.back(), Mac(1) + " 127.0.10.2 " + En(189));
+    EXPECT_TRUE(Cam(0).downloadOrders.empty());
+    EXPECT_TRUE(Cam(1).downloadOrders.empty());
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "cli/batch_upgrade.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "base/fixed_field.h"
+#include "base/text_conv.h"
+#include "cli/commands.h"
+#include "cli/stop_signals.h"
+
+namespace {
+
+struct Outcome {
+    bool bRan = false;
+    int32_t nStatus = UPG_STATUS_START;
+    std::wstring strText;
+    std::wstring strIP;
+};
+
+}  // namespace
+
+int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel,
+             CConfirmOnce& confirm) {
+    std::vector<Outcome> outcomes(jobs.size());
+    std::vector<std::pair<size_t, std::unique_ptr<CUpgradeRun>>> running;
+    size_t next = 0;
+    auto anyFinished = [&] {
+        for (const auto& r : running)
+            if (r.second->Finished()) return true;
+        return StopSignal() != 0;
+    };
+    auto collect = [&](size_t i, CUpgradeRun& run) {
+        run.Stop();
+        outcomes[i].bRan = run.Finished();
+        outcomes[i].nStatus = run.FinalStatus();
+        outcomes[i].strText = run.FinalText();
+        outcomes[i].strIP = run.Address();
+    };
+    while (StopSignal() == 0 && (next < jobs.size() || !running.empty())) {
+        while (static_cast<int>(running.size()) < nParallel && next < jobs.size()) {
+            size_t i = next++;
+            if (!jobs[i].bFound) continue;
+            auto run = std::make_unique<CUpgradeRun>(session, jobs[i].target, confirm,
+                                                     jobs[i].strMac + L" ");
+            run->Start(jobs[i].task);
+            running.emplace_back(i, std::move(run));
+        }
+        // The search keeps running: the camera list stays live for the DHCP follow.
+        session.Pump(1000, anyFinished);
+        for (auto it = running.begin(); it != running.end();) {
+            if (!it->second->Finished()) {
+                ++it;
+                continue;
+            }
+            collect(it->first, *it->second);
+            it = running.erase(it);
+        }
+    }
+    for (auto& r : running) collect(r.first, *r.second);  // interrupted: abort the rest
+
+    int rc = EXIT_DONE;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Outcome& o = outcomes[i];
+        std::wstring ip =
+            o.strIP.empty() ? zv::AnsiToWide(zv::FieldText(jobs[i].target.szHost)) : o.strIP;
+        std::wstring result = !jobs[i].bFound ? L"not found" : !o.bRan ? L"aborted" : o.strText;
+        if (!jobs[i].bFound) ip = L"-";
+        if (!o.bRan || o.nStatus != UPG_STATUS_DONE) rc = EXIT_FAILED;
+        std::printf("%s\n", zv::WideToOem(jobs[i].strMac + L" " + ip + L" " + result).c_str());
+    }
+    std::fflush(stdout);
+    return rc;
+}
