@@ -88,7 +88,7 @@ TEST_F(CliFleet, SetIsVerifiedOnlyWhenTheCameraShowsTheNewSettings) {
 TEST_F(CliFleet, OneKeyProposesTheNextFreeAddressWhenTheRuleCollides) {
     // The rule gives 10.0.0.2 the address 127.0.0.2, which camera 1 has; .3 is free.
     StartFleet({"10.0.0.2", "127.0.0.2"});
-    CliRun r = RunCli({"onekey", Mac(0), "--yes"}, kEnv);
+    CliRun r = RunCli({"onekey", "--bind", "127.0.0.1", Mac(0), "--yes"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(r.strErr,
               "zarvon-cli: 127.0.0.2 is in use by another camera, the PC or the gateway; "
@@ -113,7 +113,8 @@ TEST_F(CliFleet, OneKeyAllBringsABoxOfCamerasAtOneAddressIntoFreeAddresses) {
         Mac(2) + " 10.0.0.100 -> 127.0.0.102", Mac(3) + " 10.0.0.100 -> 127.0.0.103",
         Mac(4) + " 127.0.0.99 -> 127.0.0.104", Mac(5) + " 127.0.0.99 -> 127.0.0.105"};
 
-    CliRun dry = RunCli({"onekey", "--all", "--dry-run", "--seconds", "2.5"}, kEnv);
+    CliRun dry =
+        RunCli({"onekey", "--bind", "127.0.0.1", "--all", "--dry-run", "--seconds", "2.5"}, kEnv);
     ASSERT_EQ(dry.nExit, 0) << dry.strErr;
     std::set<std::string> lines;
     std::istringstream in(dry.strOut);
@@ -121,7 +122,8 @@ TEST_F(CliFleet, OneKeyAllBringsABoxOfCamerasAtOneAddressIntoFreeAddresses) {
     EXPECT_EQ(lines, std::set<std::string>(plan.begin(), plan.end())) << dry.strOut;
     EXPECT_EQ(m_responder.SetRequests(), 0u);
 
-    CliRun r = RunCli({"onekey", "--all", "--yes", "--seconds", "2.5"}, kEnv);
+    CliRun r =
+        RunCli({"onekey", "--bind", "127.0.0.1", "--all", "--yes", "--seconds", "2.5"}, kEnv);
     EXPECT_EQ(r.nExit, 1) << r.strErr;  // one camera refused the account
     lines.clear();
     std::istringstream out(r.strOut);
@@ -147,13 +149,15 @@ TEST_F(CliFleet, CsvAndJsonExportsParse) {
         s << f.rdbuf();
         return s.str();
     };
-    CliRun r = RunCli({"export", path, "--format", "json", "--seconds", "1.5"}, kEnv);
+    CliRun r = RunCli(
+        {"export", "--bind", "127.0.0.1", path, "--format", "json", "--seconds", "1.5"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     Json::Value arr;
     ASSERT_TRUE(Json::Reader().parse(read(), arr));
     ASSERT_EQ(arr.size(), 4u);
 
-    r = RunCli({"export", path, "--format", "csv", "--seconds", "1.5"}, kEnv);
+    r = RunCli({"export", "--bind", "127.0.0.1", path, "--format", "csv", "--seconds", "1.5"},
+               kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     std::vector<std::vector<std::string>> rows = ReadCsv(read());
     ASSERT_EQ(rows.size(), 5u);
@@ -177,7 +181,7 @@ TEST_F(CliFleet, CsvAndJsonExportsParse) {
         EXPECT_EQ(row[col("outside_subnet")], i >= 2 ? "true" : "false");
         EXPECT_EQ(row[col("address_conflict")], i >= 2 ? "true" : "false");
     }
-    r = RunCli({"export", path, "--format", "xls", "--seconds", "0"}, kEnv);
+    r = RunCli({"export", "--bind", "127.0.0.1", path, "--format", "xls", "--seconds", "0"}, kEnv);
     EXPECT_EQ(r.nExit, 2);
     unlink(path);
 }
