@@ -75,8 +75,8 @@ TEST_F(CliFleet, SetIsVerifiedOnlyWhenTheCameraShowsTheNewSettings) {
         {1, {"--no-verify"}, 0, "Set success\n"},
     };
     for (const auto& c : kCases) {
-        std::vector<std::string> args = {"set",  Mac(c.nCam),        "--port",
-                                         "8091", "--verify-seconds", "2.5"};
+        std::vector<std::string> args = {"set",    "--bind", "127.0.0.1",        Mac(c.nCam),
+                                         "--port", "8091",   "--verify-seconds", "2.5"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         CliRun r = RunCli(args, kEnv);
         EXPECT_EQ(r.nExit, c.nExit) << r.strErr;
