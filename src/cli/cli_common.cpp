@@ -1,10 +1,9 @@
 #include "cli/cli_common.h"
 
-#include "base/socket_compat.h"
-
 #include <cctype>
 #include <memory>
 
+#include "base/socket_compat.h"
 #include "base/text_conv.h"
 #include "cli/stop_signals.h"
 #include "i18n/string_table.h"

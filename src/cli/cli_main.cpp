@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
         "takes.\nEach command explains its options: zarvon-cli COMMAND --help.\nNothing "
         "needs root: an ordinary user can search, set, onekey and upgrade.\n\nExit codes:\n"
         "  0  done\n  1  refused or failed\n  2  usage error\n  3  camera not found\n"
-        "  4  no such adapter, or it has no IPv4 address");
+        "  4  no such adapter, or it has no IPv4 address\n"
+        "  5  set or onekey: accepted, but the camera was not seen with the new settings");
 
     try {
         app.parse(argc, argv);

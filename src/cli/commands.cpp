@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include "base/socket_compat.h"
 #include <json/json.h>
 
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "base/fixed_field.h"
+#include "base/socket_compat.h"
 #include "base/text_conv.h"
 #include "camlist/address_check.h"
 #include "camlist/camera_list.h"

@@ -99,8 +99,8 @@ CLI::App* AddUpgradeCommand(CLI::App& app, UpgradeCommandArgs& args) {
     // For tests: every wait and time-out runs this many times faster.
     cmd->add_option("--time-scale", args.dTimeScale)->group("")->check(CLI::Range(1.0, 10000.0));
     cmd->footer(
-        "Exactly one of --online, --web FILE and --system FILE is required, and one or more "
-        "MACs or --all.");
+        "Exactly one of --online, --web FILE and --system FILE is required. Give one or more "
+        "MACs, or --all.");
     return cmd;
 }
 

@@ -21,6 +21,7 @@
 
 #include "base/text_conv.h"
 #include "camlist/camera_list.h"
+#include "camlist/text_util.h"
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "cli_runner.h"
@@ -139,7 +140,21 @@ TEST_F(CliAgainstFleet, SearchPrintsEveryCameraAsExportLines) {
             CameraEntry e{};
             e.params = camsim::ParamsOf(c);
             e.nMode = ModeClassOf(e.params.szVersion, sizeof e.params.szVersion);
-            EXPECT_EQ(lines[k], ExportLine(static_cast<int>(k) + 1, e));
+            CameraRow row = MakeCameraRow(e);
+            // The export line's columns, aligned on a terminal: CJK names take two
+            // columns a character, so the padding after them is shorter.
+            std::wstring line = zv::Utf8ToWide(lines[k]);
+            EXPECT_EQ(line.substr(0, 16),
+                      PadRight(std::to_wstring(k + 1), 8) + PadRight(row.strMode, 8));
+            EXPECT_EQ(line.substr(16, row.strName.size()), row.strName);
+            for (const auto& [field, column] :
+                 {std::pair{row.strIP, 36}, {row.strPort, 56}, {MacText(e.params.byMacAddr), 64}}) {
+                size_t at = line.find(field, 16 + row.strName.size());
+                ASSERT_NE(at, std::wstring::npos) << lines[k];
+                EXPECT_EQ(DisplayColumns(line.substr(0, at)), static_cast<size_t>(column))
+                    << lines[k];
+            }
+            EXPECT_EQ(line.substr(line.size() - 2), L"\r\n");
             seen.insert(Mac(c));
         }
     }
@@ -460,12 +475,14 @@ TEST(CliHelp, ExplainsVersionExitCodesAndEachCommandsOwnOptions) {
     } kCases[] = {
         {{"--help"},
          {"Exit codes:", "  0  done", "  2  usage error", "  3  camera not found",
-          "  4  no such adapter", "`zarvon-cli adapters`", "Usage: zarvon-cli "},
+          "  4  no such adapter", "  5  set or onekey: accepted, but", "`zarvon-cli adapters`",
+          "Usage: zarvon-cli "},
          {"build/"}},
         {{"set", "--help"}, {"--password-stdin", "--port"}, {"onekey", "--yes", "Exit codes"}},
         {{"onekey", "--help"}, {"--yes", "the first line with --yes"}, {"--port", "--online"}},
         {{"upgrade", "--help"},
-         {"Exactly one of --online, --web FILE and --system FILE is required."},
+         {"Exactly one of --online, --web FILE and --system FILE is required.", "--all",
+          "--parallel"},
          {"onekey", "--port", "--time-scale"}},
     };
     for (const auto& c : kCases) {
