@@ -94,6 +94,7 @@ int CNetCardInfo::GetNetCardList(std::vector<NetCardEntry>& vecOut) {
         for (size_t i = 0; i < nCount; ++i) vecOut.push_back(EntryOf(details[i]));
         return 1;
     }
-    std::fputs("No Network Adapters Found on System.\r\n", stdout);
+    // Standard error: standard output may be carrying a command's JSON or list.
+    std::fputs("No Network Adapters Found on System.\r\n", stderr);
     return 0;
 }

@@ -48,9 +48,12 @@ TEST(GetNetCardList, NoAdapterOrFailedQueryAppendsNothing) {
         src.nQueryResult = result;
         std::vector<NetCardEntry> list(1);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(CNetCardInfo(src).GetNetCardList(list), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "No Network Adapters Found on System.\r\n");
+        // Nothing may land in a command's JSON or list on standard output.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(list.size(), 1u);
     }
 }

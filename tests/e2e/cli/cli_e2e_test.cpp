@@ -380,8 +380,10 @@ TEST_F(CliAgainstFleet, UsageNotFoundAndNoAdapterExitCodes) {
     const struct {
         std::vector<std::string> args;
         int nExit;
+        int nErrLines = 1;
     } kCases[] = {
-        {{"search", "--adapter", "7", "--seconds", "0"}, 4},
+        // The adapter list's own note, then the command's.
+        {{"search", "--adapter", "7", "--seconds", "0"}, 4, 2},
         {{"search", "--bind", "999.1.1.1"}, 2},
         {{"search", "--bind", "127.0.0.1", "--seconds", "x"}, 2},
         {{"set", "--bind", "127.0.0.1", "not-a-mac"}, 2},
@@ -398,7 +400,8 @@ TEST_F(CliAgainstFleet, UsageNotFoundAndNoAdapterExitCodes) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_EQ(r.nExit, c.nExit) << joined << "\n" << r.strErr;
-        EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), 1) << joined << r.strErr;
+        EXPECT_EQ(std::count(r.strErr.begin(), r.strErr.end(), '\n'), c.nErrLines)
+            << joined << r.strErr;
     }
     // No password from anywhere and no terminal: a usage error, nothing sent.
     CliRun r = RunCli({"set", "--bind", "127.0.0.1", "02:5A:56:00:00:00", "--port", "81"}, kEnv);
@@ -410,7 +413,10 @@ TEST_F(CliAgainstFleet, AdaptersAndTheBindAddress) {
     // Loopback only: no adapter to offer, so a search without --bind has none to use.
     CliRun r = RunCli({"adapters", "--json"}, kEnv);
     EXPECT_EQ(r.nExit, 4);
-    EXPECT_EQ(r.strErr, "zarvon-cli: no network adapter\n");
+    // The adapter list's own note goes to standard error too: standard output carries
+    // only the JSON.
+    EXPECT_EQ(r.strErr, "No Network Adapters Found on System.\r\nzarvon-cli: no network adapter\n");
+    EXPECT_EQ(r.strOut, "");
     r = RunCli({"search", "--seconds", "0"}, kEnv);
     EXPECT_EQ(r.nExit, 4);
 
