@@ -1,5 +1,3 @@
-#include "cli/stop_signals.h"
-
 #include <pthread.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "cli/commands.h"
+#include "cli/stop_signals.h"
 
 namespace {
 
@@ -23,8 +22,7 @@ constexpr int kFatalSignals[] = {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SI
 
 std::atomic<int> g_nSignal{0};
 std::atomic<const char*> g_pStdinWhat{nullptr};
-termios g_restore{};
-std::atomic<bool> g_bRestore{false};
+std::atomic<void (*)()> g_pfnRestore{nullptr};
 
 const char* SignalName(int s) {
     switch (s) {
@@ -50,7 +48,7 @@ void WriteAll(const char* text) {
 }
 
 void RestoreTerminal() {
-    if (g_bRestore) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore);
+    if (void (*restore)() = g_pfnRestore.load()) restore();
 }
 
 // A fatal signal at the prompt: the terminal gets its echo back, the prompt line ends,
@@ -99,10 +97,9 @@ int ReportStop(const std::string& strWhat) {
     return EXIT_FAILED;
 }
 
-CStdinWait::CStdinWait(const char* strWhat, const termios* pRestore) {
-    if (pRestore) {
-        g_restore = *pRestore;
-        g_bRestore = true;
+CStdinWait::CStdinWait(const char* strWhat, void (*pfnRestore)()) {
+    if (pfnRestore) {
+        g_pfnRestore = pfnRestore;
         struct sigaction sa {};
         sa.sa_handler = RestoreAndDie;
         sigemptyset(&sa.sa_mask);
@@ -119,7 +116,7 @@ CStdinWait::CStdinWait(const char* strWhat, const termios* pRestore) {
 
 CStdinWait::~CStdinWait() {
     g_pStdinWhat = nullptr;
-    if (g_bRestore.exchange(false)) {
+    if (g_pfnRestore.exchange(nullptr)) {
         struct sigaction sa {};
         sa.sa_handler = SIG_DFL;
         sigemptyset(&sa.sa_mask);

@@ -1,36 +1,15 @@
 #include "cli/upgrade_run.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "cli/camera_text.h"
-#include "cli/credentials.h"
+#include "cli/console_io.h"
 #include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 #include "upgrade/upgrade_status.h"
-
-namespace {
-
-// Reads one line of standard input, giving up when the job is aborted meanwhile.
-bool ReadAnswer(std::string& line, const std::atomic<int32_t>& bAborted) {
-    while (StopSignal() == 0 && !bAborted) {
-        if (std::cin.rdbuf()->in_avail() > 0) return ReadStdinLine(line);
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int r = poll(&p, 1, 100);
-        if (r > 0) return ReadStdinLine(line);
-        if (r < 0 && errno != EINTR) return false;
-    }
-    return false;
-}
-
-}  // namespace
 
 int CConfirmOnce::Ask(const std::atomic<int32_t>& bAborted) {
     // The other jobs wait here while the first one asks, then take its answer.
@@ -39,7 +18,8 @@ int CConfirmOnce::Ask(const std::atomic<int32_t>& bAborted) {
     std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(190)).c_str());
     std::fflush(stderr);
     std::string answer;
-    if (!ReadAnswer(answer, bAborted)) return 1;  // end of input or an abort: no
+    if (!ReadLineUntil(answer, [&] { return StopSignal() != 0 || bAborted; }))
+        return 1;  // end of input or an abort: no
     for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     m_nAnswer = answer == "y" || answer == "yes" ? 0 : 1;
     return m_nAnswer;
@@ -51,7 +31,7 @@ CUpgradeRun::CUpgradeRun(CSearchSession& session, const UpgradeTarget& target,
       m_jobTarget(target),
       m_confirm(confirm),
       m_strPrefix(std::move(strPrefix)),
-      m_bTerminal(isatty(STDOUT_FILENO) != 0) {}
+      m_bTerminal(StdoutIsTerminal()) {}
 
 void CUpgradeRun::Start(const UpgradeTask& task) {
     m_upgrade.m_nStatus = UPG_STATUS_START;
