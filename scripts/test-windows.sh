@@ -16,11 +16,11 @@ cmake --build --preset win64 -j "$(nproc)"
 exec unshare -n bash -c '
 set -euo pipefail
 ip link set lo up
-ip link add zvpc0 type veth peer name zvpc0peer
-ip link set zvpc0 address 02:5a:56:77:00:01
-ip addr add 10.77.0.1/24 dev zvpc0
-ip link set zvpc0peer up
-ip link set zvpc0 up
+ip link add zwin0 type veth peer name zwin0peer
+ip link set zwin0 address 02:5a:56:77:00:01
+ip addr add 10.77.0.1/24 dev zwin0
+ip link set zwin0peer up
+ip link set zwin0 up
 export ZARVON_WINEPREFIX=$PWD/build/win64/wineprefix
 export ZARVON_TEST_ADAPTER_IP=10.77.0.1 ZARVON_TEST_ADAPTER_MAC=025A56770001
 export WINEPREFIX=$ZARVON_WINEPREFIX WINEDEBUG=-all
