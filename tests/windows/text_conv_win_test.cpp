@@ -41,4 +41,33 @@ TEST(Utf8Conversion, RoundTripsNamesAndReplacesBrokenBytes) {
     EXPECT_EQ(zv::WideToUtf8(zv::Utf8ToWide("\xF0\x9F\x93\xB7")), "\xF0\x9F\x93\xB7");
 }
 
+// Where a camera name may go out as UTF-8 as it is: the code-page API's strict decoder
+// decides, so overlong forms, surrogates and values past U+10FFFF are refused.
+TEST(Utf8Conversion, ValidityFollowsTheStrictDecoder) {
+    const struct {
+        const char* text;
+        bool bValid;
+    } cases[] = {
+        {"", true},
+        {"Camera 1", true},
+        {"Kamera \xC5\x82\xC3\xB3\xC5\xBC", true},  // Polish letters
+        {"\xE5\x89\x8D\xE9\x97\xA8", true},         // two CJK characters
+        {"\xF0\x9F\x93\xB7", true},                 // outside the basic plane
+        {"\xF4\x8F\xBF\xBF", true},                 // U+10FFFF, the last one
+        {"a\xFF", false},                           // never a UTF-8 byte
+        {"\xC5", false},                            // cut short
+        {"\xE5\x89", false},                        // cut short
+        {"\x80", false},                            // a lone continuation byte
+        {"\xC0\xAF", false},                        // overlong '/'
+        {"\xE0\x80\xAF", false},                    // overlong '/'
+        {"\xED\xA0\x80", false},                    // a surrogate
+        {"\xF4\x90\x80\x80", false},                // past U+10FFFF
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zv::IsValidUtf8(c.text), c.bValid) << testing::PrintToString(std::string(c.text));
+    // A zero byte inside is a character like any other, not the end.
+    EXPECT_TRUE(zv::IsValidUtf8(std::string_view("a\0b", 3)));
+    EXPECT_FALSE(zv::IsValidUtf8(std::string_view("a\0\xFF", 3)));
+}
+
 }  // namespace
