@@ -37,6 +37,7 @@ for lib in libc6 libstdc++6 libjsoncpp25 libqt6core6 libqt6gui6 libqt6widgets6 q
     fail "Depends lacks $lib: $depends"
 done
 [[ $depends != *-dev* ]] || fail "Depends names a development package: $depends"
+[[ $(field Recommends) == *qt6-translations-l10n* ]] || fail "Recommends: $(field Recommends)"
 
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin
@@ -66,3 +67,4 @@ if command -v man >/dev/null; then
 fi
 echo "check_deb: $(basename "$deb") ok"
 echo "Depends: $depends"
+echo "Recommends: $(field Recommends)"
