@@ -62,7 +62,8 @@ done
 grep -q -- "--password-stdin" <<<"$man" && grep -q "Exit codes:" <<<"$man" ||
   fail "manual page lacks the options or the exit codes"
 if command -v man >/dev/null; then
-  MANWIDTH=80 man -l "$work/root/usr/share/man/man1/zarvon-cli.1.gz" 2>&1 >/dev/null | 
+  # man refuses a LANG that names a locale this machine lacks.
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/root/usr/share/man/man1/zarvon-cli.1.gz" 2>&1 >/dev/null | 
     grep . && fail "the manual page does not render cleanly"
 fi
 echo "check_deb: $(basename "$deb") ok"
