@@ -1,7 +1,9 @@
 // The string table, one column per language in index order. Ids 101-197 are the
 // program's original texts; 198 and later were added for questions and notices the
 // window gives beyond them (198 stopping a running upgrade, 199 a web address that could
-// not be opened, 200 an adapter without an IPv4 address).
+// not be opened, 200 an adapter without an IPv4 address, 201-203 watching a settings
+// change take effect, 204-206 misplaced cameras, 207-209 One Key Set's free address,
+// 210-212 the export types, 213 upload progress).
 #include "i18n/string_table.h"
 
 namespace {
@@ -115,6 +117,23 @@ const wchar_t* const kEnglish[kStringCount] = {
     L"upgrade?",                                                           // 198
     L"The web page could not be opened. Open this address in a browser:",  // 199
     L"Adapter has no IPv4",                                                // 200
+    L"Waiting for camera %1 to show the new settings…",                    // 201
+    L"Camera %1 seen at %2 with the new settings",                         // 202
+    L"Camera %1 was not seen with the new settings within %2 s",           // 203
+    L"Outside this adapter's subnet: the camera cannot be reached "
+    L"over HTTP or opened in a browser.",                                   // 204
+    L"Address conflict: another camera or this PC uses the same address.",  // 205
+    L"Use One Key Set to move it to a free address in this network.",       // 206
+    L"The address One Key Set gives, %1, is already used by a listed "
+    L"camera, this PC or the gateway.\n\nUse the next free address, "
+    L"%2?",  // 207
+    L"The address One Key Set gives, %1, is not a usable host address "
+    L"in this adapter's subnet.\n\nUse the free address %2?",    // 208
+    L"There is no free address left in this adapter's subnet.",  // 209
+    L"Text files (*.txt)",                                       // 210
+    L"CSV files (*.csv)",                                        // 211
+    L"JSON files (*.json)",                                      // 212
+    L"%1 of %2 bytes",                                           // 213
 };
 
 const wchar_t* const kChinese[kStringCount] = {
@@ -220,6 +239,22 @@ const wchar_t* const kChinese[kStringCount] = {
     L"固件升级正在进行. 现在停止可能导致摄像机无法使用. 确定要停止升级吗?",  // 198
     L"无法打开网页. 请在浏览器中打开以下地址:",                              // 199
     L"网卡无IPv4地址",                                                       // 200
+    L"正在等待摄像机 %1 显示新设置…",                                        // 201
+    L"摄像机 %1 已以新设置出现在 %2",                                        // 202
+    L"摄像机 %1 在 %2 秒内未以新设置出现",                                   // 203
+    L"不在本网卡的子网内: 无法通过 HTTP 访问该摄像机, 也无法在浏览"
+    L"器中打开.",                                    // 204
+    L"地址冲突: 另一台摄像机或本机使用相同的地址.",  // 205
+    L"请使用一键设置将其移到本网络中的空闲地址.",    // 206
+    L"一键设置得出的地址 %1 已被列表中的摄像机, 本机或网关占用.\n\n使"
+    L"用下一个空闲地址 %2 吗?",  // 207
+    L"一键设置得出的地址 %1 不是本网卡子网内可用的主机地址.\n\n使用"
+    L"空闲地址 %2 吗?",                // 208
+    L"本网卡的子网内已没有空闲地址.",  // 209
+    L"文本文件 (*.txt)",               // 210
+    L"CSV 文件 (*.csv)",               // 211
+    L"JSON 文件 (*.json)",             // 212
+    L"%1 / %2 字节",                   // 213
 };
 
 const wchar_t* const kJapanese[kStringCount] = {
@@ -326,6 +361,27 @@ const wchar_t* const kJapanese[kStringCount] = {
     L"ップグレードを中止しますか？",                                            // 198
     L"Webページを開けませんでした。ブラウザーで次のアドレスを開いてください:",  // 199
     L"IPv4アドレスなし",                                                        // 200
+    L"カメラ %1 が新しい設定で応答するのを待っています…",                       // 201
+    L"カメラ %1 は新しい設定で %2 に見つかりました",                            // 202
+    L"カメラ %1 は %2 秒以内に新しい設定で見つかりませんでした",                // 203
+    L"このアダプターのサブネット外です。HTTP で接続することもブラウ"
+    L"ザーで開くこともできません。",  // 204
+    L"アドレスの競合: 別のカメラまたはこのパソコンが同じアドレスを"
+    L"使用しています。",  // 205
+    L"One Key Set でこのネットワークの空いているアドレスに移動して"
+    L"ください。",  // 206
+    L"One Key Set によるアドレス %1 は、一覧のカメラ、このパソコン"
+    L"またはゲートウェイが既に使用しています。\n\n次の空きアドレス %2 "
+    L"を使用しますか？",  // 207
+    L"One Key Set によるアドレス %1 は、このアダプターのサブネットで"
+    L"使用できるホストアドレスではありません。\n\n空きアドレス %2 を"
+    L"使用しますか？",  // 208
+    L"このアダプターのサブネットには空いているアドレスがありません"
+    L"。",                         // 209
+    L"テキスト ファイル (*.txt)",  // 210
+    L"CSV ファイル (*.csv)",       // 211
+    L"JSON ファイル (*.json)",     // 212
+    L"%1 / %2 バイト",             // 213
 };
 
 const wchar_t* const kPolish[kStringCount] = {
@@ -436,6 +492,24 @@ const wchar_t* const kPolish[kStringCount] = {
     L"aktualizację?",                                                // 198
     L"Nie można otworzyć strony. Otwórz ten adres w przeglądarce:",  // 199
     L"Karta bez adresu IPv4",                                        // 200
+    L"Oczekiwanie, aż kamera %1 pokaże nowe ustawienia…",            // 201
+    L"Kamera %1 widoczna pod adresem %2 z nowymi ustawieniami",      // 202
+    L"Kamera %1 nie pojawiła się z nowymi ustawieniami w ciągu %2 "
+    L"s",  // 203
+    L"Poza podsiecią tej karty: kamera jest nieosiągalna przez HTTP "
+    L"i nie otworzy się w przeglądarce.",                                 // 204
+    L"Konflikt adresów: ten sam adres ma inna kamera lub ten komputer.",  // 205
+    L"Użyj „Ustaw klucz”, aby przenieść ją na wolny adres w tej sieci.",  // 206
+    L"Adres %1 wyznaczony przez „Ustaw klucz” jest już zajęty przez "
+    L"kamerę z listy, ten komputer lub bramę.\n\nUżyć następnego wolnego "
+    L"adresu %2?",  // 207
+    L"Adres %1 wyznaczony przez „Ustaw klucz” nie jest użytecznym "
+    L"adresem hosta w podsieci tej karty.\n\nUżyć wolnego adresu %2?",  // 208
+    L"W podsieci tej karty nie ma już wolnego adresu.",                 // 209
+    L"Pliki tekstowe (*.txt)",                                          // 210
+    L"Pliki CSV (*.csv)",                                               // 211
+    L"Pliki JSON (*.json)",                                             // 212
+    L"%1 z %2 bajtów",                                                  // 213
 };
 const wchar_t* const kLabels[kLanguageCount] = {L"English", L"简体中文", L"日本語", L"Polski"};
 
