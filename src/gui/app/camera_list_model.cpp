@@ -1,9 +1,35 @@
 #include "gui/app/camera_list_model.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QStyle>
+#include <algorithm>
 #include <numeric>
 
+#include "i18n/string_table.h"
+
+namespace {
+
+// A soft amber that keeps the row's text readable; the selection's colour covers it.
+const QColor kFlagTint(255, 236, 190);
+
+bool Flagged(const CameraFlags& f) { return f.bOutsideSubnet || f.bAddressConflict; }
+
+}  // namespace
+
+QString FlagText(const CameraFlags& flags) {
+    if (!Flagged(flags)) return {};
+    QStringList lines;
+    if (flags.bOutsideSubnet) lines << QString::fromStdWString(LoadStrId(204));
+    if (flags.bAddressConflict) lines << QString::fromStdWString(LoadStrId(205));
+    lines << QString::fromStdWString(LoadStrId(206));
+    return lines.join('\n');
+}
+
 CCameraListModel::CCameraListModel(const CCameraList& list, QObject* parent)
-    : QAbstractTableModel(parent), m_list(list) {}
+    : QAbstractTableModel(parent),
+      m_list(list),
+      m_flagIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)) {}
 
 int CCameraListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_nRows;
@@ -17,6 +43,13 @@ QVariant CCameraListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (!index.isValid() || row >= m_nRows || size_t(row) >= m_list.Rows().size()) return {};
     if (role == Qt::UserRole && index.column() == 0) return m_vecItemData[size_t(row)];
+    if (role == Qt::ToolTipRole || role == Qt::BackgroundRole || role == Qt::DecorationRole) {
+        const CameraFlags f = FlagsOf(row);
+        if (!Flagged(f)) return {};
+        if (role == Qt::ToolTipRole) return FlagText(f);
+        if (role == Qt::BackgroundRole) return QBrush(kFlagTint);
+        return index.column() == 2 ? QVariant(m_flagIcon) : QVariant();
+    }
     if (role != Qt::DisplayRole) return {};
     const CameraRow& r = m_list.Rows()[size_t(row)];
     const std::wstring* texts[4] = {&r.strMode, &r.strName, &r.strIP, &r.strPort};
@@ -37,6 +70,7 @@ void CCameraListModel::RowInserted(int nRow) {
     beginInsertRows({}, nRow, nRow);
     ++m_nRows;
     m_vecItemData.insert(m_vecItemData.begin() + nRow, nRow);
+    if (size_t(nRow) <= m_vecFlags.size()) m_vecFlags.insert(m_vecFlags.begin() + nRow, {});
     endInsertRows();
 }
 
@@ -44,6 +78,7 @@ void CCameraListModel::RowRemoved(int nRow) {
     beginRemoveRows({}, nRow, nRow);
     --m_nRows;
     m_vecItemData.erase(m_vecItemData.begin() + nRow);
+    if (size_t(nRow) < m_vecFlags.size()) m_vecFlags.erase(m_vecFlags.begin() + nRow);
     endRemoveRows();
 }
 
@@ -54,5 +89,24 @@ void CCameraListModel::Reload() {
     m_nRows = m_list.Count();
     m_vecItemData.resize(size_t(m_nRows));
     std::iota(m_vecItemData.begin(), m_vecItemData.end(), 0);
+    m_vecFlags.clear();
     endResetModel();
+}
+
+void CCameraListModel::SetFlags(std::vector<CameraFlags> vecFlags) {
+    vecFlags.resize(size_t(m_nRows));
+    // One notice for the span of rows whose flags changed: thousands of single notices
+    // would cost more than the repaint of the visible rows they cause.
+    int nFirst = -1, nLast = -1;
+    for (int r = 0; r < m_nRows; ++r) {
+        if (FlagsOf(r) == vecFlags[size_t(r)]) continue;
+        if (nFirst < 0) nFirst = r;
+        nLast = r;
+    }
+    m_vecFlags = std::move(vecFlags);
+    if (nFirst >= 0) emit dataChanged(index(nFirst, 0), index(nLast, 3));
+}
+
+CameraFlags CCameraListModel::FlagsOf(int nRow) const {
+    return nRow >= 0 && size_t(nRow) < m_vecFlags.size() ? m_vecFlags[size_t(nRow)] : CameraFlags{};
 }

@@ -2,12 +2,21 @@
 // port), and learns of every row change from the window as it applies the core's
 // changes, so the view follows exactly. It keeps only the view's row count and each
 // row's item data (its row index at insertion); the texts are read from the core list.
+//
+// A misplaced camera's row is tinted, its address carries a warning icon and every cell
+// a tooltip that says why. The flags are handed in by the window after list changes
+// (SetFlags), so painting a row never computes them.
 #pragma once
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QStringList>
 #include <vector>
 
+#include "camlist/address_check.h"
 #include "camlist/camera_list.h"
+
+// The tooltip of a camera with these flags ("" when none is set), in the language in force.
+QString FlagText(const CameraFlags& flags);
 
 class CCameraListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -25,12 +34,18 @@ public:
     void RowInserted(int nRow);
     void RowRemoved(int nRow);
     void RowRefreshed(int nRow);
-    // The core list changed wholesale (many rows at once, or emptied).
+    // The core list changed wholesale (many rows at once, or emptied). The flags are
+    // cleared until the next SetFlags.
     void Reload();
+    // The flags of every row, in row order (FlagCameras of the core list).
+    void SetFlags(std::vector<CameraFlags> vecFlags);
+    CameraFlags FlagsOf(int nRow) const;
 
 private:
     const CCameraList& m_list;
     int m_nRows = 0;
     std::vector<int> m_vecItemData;
+    std::vector<CameraFlags> m_vecFlags;  // one per row; rows added since SetFlags: none
     QStringList m_headers;
+    QIcon m_flagIcon;
 };

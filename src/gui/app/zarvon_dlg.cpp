@@ -132,8 +132,8 @@ CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
     setObjectName("dlg102_main");
     setFont(DialogFont());
     m_growth = MainDlgGrowth(m_units);
-    setFixedSize(
-        m_units.Size(kMainDlgWidthDu + m_growth.width(), kMainDlgHeightDu + m_growth.height()));
+    setFixedSize(m_units.Size(kMainDlgWidthDu + m_growth.width(),
+                              kMainDlgHeightDu + kStatusRowDu + m_growth.height()));
     CreateControls();
     // Enter and Escape are taken before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -199,6 +199,7 @@ void CZarvonDlg::CreateControls() {
     }
     // The language box sits on the frame of the information group: keep it on top.
     m_cboLanguage->raise();
+    CreateStatusLine();
 
     m_pListModel = new CCameraListModel(m_cameras, this);
     m_listCamera->setModel(m_pListModel);
@@ -364,6 +365,7 @@ void CZarvonDlg::StopSearch() {
 void CZarvonDlg::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
+    StopWatch();
     StopSearch();
     m_bAccepting = false;
     // Each page stops its own job as it goes.
@@ -434,6 +436,7 @@ void CZarvonDlg::OnDrain() {
         msg.pBlock.reset();
         if (slice.elapsed() >= kDrainSliceMs) break;
     }
+    if (!m_bDestroyed) RefreshFlagsIfDue();
     if (m_inbox.NeedsDrain()) QCoreApplication::postEvent(this, new QEvent(kDrainEvent));
 }
 
@@ -452,12 +455,16 @@ void CZarvonDlg::OnSearchResult(zv::WPARAM wParam, CameraEntry* pBlock) {
             if (pBlock) AddCamera(*pBlock);
             break;
         case zv::WPARAM(SET_RESULT_OK):
+            // The watch starts before the box: the search goes on while the box is open.
+            OnSettingsAccepted();
             InfoBox(LoadStrId(123));
             break;
         case zv::WPARAM(SET_RESULT_BAD_AUTH):
+            m_bSentPending = false;
             InfoBox(LoadStrId(124));
             break;
         case zv::WPARAM(SET_RESULT_NO_RIGHT):
+            m_bSentPending = false;
             InfoBox(LoadStrId(125));
             break;
         default:
@@ -468,9 +475,13 @@ void CZarvonDlg::OnSearchResult(zv::WPARAM wParam, CameraEntry* pBlock) {
 void CZarvonDlg::AddCamera(const CameraEntry& entry) {
     const AddResult r = m_cameras.AddCamera(entry);
     if (r.nResult == ADD_DROPPED) return;
-    if (r.nResult == ADD_INSERTED) ChangeView([&] { m_pListModel->RowInserted(r.nRow); });
+    if (r.nResult == ADD_INSERTED) {
+        ChangeView([&] { m_pListModel->RowInserted(r.nRow); });
+        FlagsChanged();
+    }
     ShowCount(m_cameras.Count());
     if (r.bSelectionCleared || m_pListModel->rowCount() == 0) ClearSelection();
+    ObserveFound(r, entry);
 }
 
 void CZarvonDlg::OnSearchPrune() {
@@ -478,6 +489,8 @@ void CZarvonDlg::OnSearchPrune() {
     if (!r.bDone) return;
     if (r.bSelectionCleared) ClearSelection();
     ChangeView([&] { ApplyPruneToView(r.vecChanges); });
+    for (const RowChange& c : r.vecChanges)
+        if (c.nKind != RowChange::kRefresh) FlagsChanged();
     ShowCount(m_cameras.Count());
     if (m_pListModel->rowCount() == 0) ClearSelection();
 }
@@ -560,6 +573,7 @@ void CZarvonDlg::OnClickListCamera() {
     const bool bSelected = m_cameras.Select(s);
     ShowCameraOnPages(bSelected ? &m_cameras.CurEntry() : nullptr);
     EnableCameraButtons(bSelected);
+    ShowFlagNotice();
 }
 
 void CZarvonDlg::OnSelchangeNetCard() {
@@ -572,6 +586,7 @@ void CZarvonDlg::OnSelchangeNetCard() {
     }
     if (m_pageSmart) m_pageSmart->CancelJob();
     ShowNetCard(i);
+    CancelWatch();
     StopSearch();
     m_cameras.Clear();
     ChangeView([this] { m_pListModel->Reload(); });

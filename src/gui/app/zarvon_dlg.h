@@ -17,6 +17,9 @@
 
 #include "base/message.h"
 #include "camlist/camera_list.h"
+#include "camlist/credential_memory.h"
+#include "camlist/onekey_plan.h"
+#include "camlist/settings_verify.h"
 #include "discovery/search_engine.h"
 #include "discovery/search_scheduler.h"
 #include "gui/app/dialog_units.h"
@@ -29,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableView;
+class QTimer;
 class CCameraListModel;
 class QTabWidget;
 class CXPButton;
@@ -36,11 +40,16 @@ class CCameraPage;
 class CDlgBasicInfo;
 class CDlgOtherInfo;
 class CDlgSmartUpgd;
+class CDlgLogin;
 
 // The main window's controls: id, kind, caption string, position in dialog units.
 extern const DlgControl kMainDlgControls[24];
 constexpr int kMainDlgWidthDu = 419;
 constexpr int kMainDlgHeightDu = 274;
+// The status line under the template's controls (two lines of text): what became of the
+// last settings change, or why the selected camera is flagged. The window is this much
+// taller than the template.
+constexpr int kStatusRowDu = 20;
 
 // The main window's layout with the camera panel grown by dx, dy dialog units: the tab
 // control, its frame and the left list grow, the controls right of and below them move
@@ -107,6 +116,11 @@ public:
     QSize GrowthDu() const { return m_growth; }
     // Whether a search (listener and scheduler) is running.
     bool IsSearching() const { return m_bSearching; }
+    QLabel* StatusLine() const { return m_lblStatus; }
+    // The accounts cameras accepted in this run (any thread).
+    CCredentialMemory& Credentials() { return m_credentials; }
+    // The watch over the last accepted settings change.
+    const CSettingsVerifier& SettingsWatch() const { return m_verify; }
 
     // The event that makes the window handle its queued sink messages.
     static const QEvent::Type kDrainEvent;
@@ -156,7 +170,30 @@ private:
     void ShowCameraOnPages(const CameraEntry* pEntry);
     void EnableCameraButtons(bool bEnable);
     void SetColumnWidths();
-    void PostSettings(const CameraEntry& entry);
+    // Sends the settings request; once the camera accepts it, the account is remembered
+    // and the next search passes are watched for the camera showing the sent settings.
+    void PostSettings(const CameraEntry& entry, const std::wstring& strUser,
+                      const std::wstring& strPwd);
+    // One Key Set's address: the rule's, or after the user agreed the next free one;
+    // false when the command stops here.
+    bool PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card, OneKeyPlan& plan);
+    // The login dialog for the camera, filled with the account it last accepted.
+    void PrefillLogin(CDlgLogin& dlg, const CameraEntry& camera);
+
+    // The status line and the list's flags (list_notices.cpp).
+    enum class Notice { None, Watch, Flag };
+    void CreateStatusLine();
+    void SetStatusLine(const QString& text, Notice kind, bool bWarning);
+    void ShowFlagNotice();
+    void FlagsChanged() { m_bFlagsDirty = true; }
+    void RefreshFlagsIfDue();
+    void RefreshFlags();
+    void OnSettingsAccepted();
+    void ObserveFound(const AddResult& r, const CameraEntry& entry);
+    void OnWatchTick();
+    void StopWatch();
+    // Another adapter: the watch and a pending request belong to the old one.
+    void CancelWatch();
 
     static void SearchCallbackProc(int32_t nEvent, void* pData, void* pUser);
 
@@ -185,6 +222,17 @@ private:
 
     QLineEdit* m_edtAddr[5] = {};  // 1003-1007
     QLabel* m_lblCount = nullptr;
+    QLabel* m_lblStatus = nullptr;
+    Notice m_nNotice = Notice::None;
+    bool m_bFlagsDirty = false;
+    uint64_t m_nFlagsMs = 0;  // when the flags were last computed
+    // The settings request last sent and its account, until the camera answers it.
+    CameraParams m_sentParams{};
+    std::wstring m_strSentUser, m_strSentPwd;
+    bool m_bSentPending = false;
+    CSettingsVerifier m_verify;
+    QTimer* m_watchTimer = nullptr;
+    CCredentialMemory m_credentials;
     int m_nNetCard = -1;                                   // the adapter shown and searched
     std::vector<std::pair<QWidget*, int>> m_vecCaptioned;  // widget, caption string id
     IAdapterSource* m_pSource;

@@ -80,6 +80,11 @@ void CDlgLogin::OnInitDialog() {
     m_btnOK->setFocus();
 }
 
+void CDlgLogin::Prefill(const std::wstring& strUser, const std::wstring& strPwd) {
+    m_edtUser->setText(QString::fromStdWString(strUser));
+    m_edtPwd->setText(QString::fromStdWString(strPwd));
+}
+
 void CDlgLogin::OnOK() {
     m_strUser = TrimWide(m_edtUser->text().toStdWString());
     m_strPwd = TrimWide(m_edtPwd->text().toStdWString());

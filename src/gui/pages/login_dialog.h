@@ -2,7 +2,8 @@
 // One Key Set or a manual upgrade. The account field shows "admin" at every opening and
 // the focus starts on OK, so Enter at once accepts "admin" with an empty password.
 // exec() returns 1 (OK) or 2 (Cancel, Escape, the close box); after OK the caller reads
-// m_strUser and m_strPwd, both trimmed.
+// m_strUser and m_strPwd, both trimmed. For a camera that accepted an account earlier in
+// this run the caller fills both fields with it (Prefill) before exec().
 #pragma once
 #include <QDialog>
 #include <string>
@@ -30,6 +31,8 @@ public:
     static constexpr int IDCANCEL = 2;
 
     void reject() override;  // Escape and the close box end with IDCANCEL
+    // Shows this account instead of "admin" and an empty password.
+    void Prefill(const std::wstring& strUser, const std::wstring& strPwd);
 
     std::wstring m_strUser;
     std::wstring m_strPwd;

@@ -7,6 +7,7 @@
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "gui/app/dialog_units.h"
+#include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/login_dialog.h"
 #include "gui/pages/page_font.h"
@@ -80,6 +81,10 @@ void CDlgOtherInfo::ShowCamera(const CameraEntry* pEntry) {
 
 void CDlgOtherInfo::OnManualUpgrade() {
     CDlgLogin login;
+    std::wstring strUser, strPwd;
+    if (m_pMainDlg &&
+        m_pMainDlg->Credentials().Recall(upgui::MacText(m_entry.params), strUser, strPwd))
+        login.Prefill(strUser, strPwd);
     if (login.exec() != CDlgLogin::IDOK) return;
     CManualUpgd dlg;
     dlg.m_pMainDlg = m_pMainDlg;

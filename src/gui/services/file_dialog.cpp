@@ -6,10 +6,10 @@ namespace {
 
 class CQtFileDialogs : public IFileDialogService {
 public:
-    QString GetSaveFileName(QWidget* owner, const QString& proposedName,
-                            const QString& filter) override {
+    QString GetSaveFileName(QWidget* owner, const QString& proposedName, const QString& filter,
+                            QString* selectedFilter) override {
         // Qt's save dialog asks before overwriting by default.
-        return QFileDialog::getSaveFileName(owner, QString(), proposedName, filter);
+        return QFileDialog::getSaveFileName(owner, QString(), proposedName, filter, selectedFilter);
     }
     QString GetOpenFileName(QWidget* owner, const QString& filter) override {
         return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);

@@ -33,4 +33,15 @@ std::wstring MacText(const CameraParams& params) {
     return zv::AnsiToWide(sz);
 }
 
+bool PastStatusQuery(int32_t s) {
+    return s == UPG_STATUS_CONNECTED || (s >= UPG_STATUS_CANCELLED && s <= UPG_STATUS_DONE);
+}
+
+void RememberAccount(CZarvonDlg* pMainDlg, int32_t s, const UpgradeTarget& target,
+                     const std::wstring& strUser, const std::wstring& strPwd, bool& bRemembered) {
+    if (bRemembered || !pMainDlg || !PastStatusQuery(s)) return;
+    bRemembered = true;
+    pMainDlg->Credentials().Remember(zv::AnsiToWide(zv::FieldText(target.szMac)), strUser, strPwd);
+}
+
 }  // namespace upgui

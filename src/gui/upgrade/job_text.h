@@ -23,4 +23,12 @@ std::wstring StatusText(const upg::StatusTextSpec& spec, int32_t s, int32_t t,
 // "%02X:..." of the MAC bytes; used as the target's szMac.
 std::wstring MacText(const CameraParams& params);
 
+// True for a status the job reaches only after the camera answered the status query,
+// that is, after it accepted the account.
+bool PastStatusQuery(int32_t s);
+// Once the job's status shows the camera accepted the account: the main window
+// remembers it for the target's camera (any thread). bRemembered keeps it to once a job.
+void RememberAccount(CZarvonDlg* pMainDlg, int32_t s, const UpgradeTarget& target,
+                     const std::wstring& strUser, const std::wstring& strPwd, bool& bRemembered);
+
 }  // namespace upgui

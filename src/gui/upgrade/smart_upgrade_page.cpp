@@ -12,6 +12,7 @@
 #include "base/text_conv.h"
 #include "diag/trace.h"
 #include "gui/app/dialog_units.h"
+#include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/page_font.h"
 #include "gui/services/message_box.h"
@@ -100,6 +101,9 @@ void CDlgSmartUpgd::CreateControls() {
     m_lstLog->setResizeMode(QListView::Adjust);
     PaintBlue(m_lstLog, QPalette::Text);
     connect(m_btnUpgrade, &QPushButton::clicked, this, &CDlgSmartUpgd::OnUpgradeFirmware);
+    // Typed by the user: the fields hold the user's own texts from now on.
+    for (QLineEdit* e : {m_edtAccount, m_edtPassword})
+        connect(e, &QLineEdit::textEdited, this, [this] { m_bPrefilled = false; });
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -117,6 +121,29 @@ void CDlgSmartUpgd::ShowCamera(const CameraEntry* pEntry) {
     m_bHaveEntry = pEntry != nullptr;
     m_entry = pEntry ? *pEntry : CameraEntry{};
     if (!m_bBusy) m_btnUpgrade->setEnabled(m_bHaveEntry);
+    if (!m_bBusy) ShowRememberedAccount();
+}
+
+void CDlgSmartUpgd::ShowRememberedAccount() {
+    // The account this camera accepted earlier in the run. Another camera without one gets
+    // back what the fields held before (the user's own texts or the defaults).
+    std::wstring strUser, strPwd;
+    if (!m_bHaveEntry || !m_pMainDlg ||
+        !m_pMainDlg->Credentials().Recall(upgui::MacText(m_entry.params), strUser, strPwd)) {
+        if (m_bPrefilled) {
+            m_edtAccount->setText(m_strOwnUser);
+            m_edtPassword->setText(m_strOwnPwd);
+            m_bPrefilled = false;
+        }
+        return;
+    }
+    if (!m_bPrefilled) {
+        m_strOwnUser = m_edtAccount->text();
+        m_strOwnPwd = m_edtPassword->text();
+        m_bPrefilled = true;
+    }
+    m_edtAccount->setText(QString::fromStdWString(strUser));
+    m_edtPassword->setText(QString::fromStdWString(strPwd));
 }
 
 const CameraEntry* CDlgSmartUpgd::ShownCamera() const { return m_bHaveEntry ? &m_entry : nullptr; }
@@ -129,6 +156,9 @@ void CDlgSmartUpgd::OnUpgradeFirmware() {
     const std::wstring account = m_edtAccount->text().trimmed().toStdWString();
     const std::wstring password = m_edtPassword->text().trimmed().toStdWString();
     upg::FillUpgradeTarget(m_jobTarget, m_entry, account, password);
+    m_strJobUser = account;
+    m_strJobPwd = password;
+    m_bRemembered = false;
     m_jobTask.bSysFirmware = 1;
     m_jobTask.bWebFirmware = 0;
     upg::FillVersionKey(m_jobTask, zv::FieldText(m_entry.params.szVersion));
@@ -188,6 +218,7 @@ int CDlgSmartUpgd::OnTimer() {
     const int32_t t = m_upgrade.AddTick();
     const int32_t s = m_upgrade.m_nStatus;
     upgui::RefreshTarget(m_pMainDlg, m_jobTarget, m_upgrade);
+    upgui::RememberAccount(m_pMainDlg, s, m_jobTarget, m_strJobUser, m_strJobPwd, m_bRemembered);
     const upg::StatusTextSpec spec = upg::SmartStatusText(s);
     const std::wstring line = upg::LogTimeStamp() + upgui::StatusText(spec, s, t, m_upgrade);
     TraceOut("\r\n---ProcessTimer nStatus=%d---", s);

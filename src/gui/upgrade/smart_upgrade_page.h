@@ -9,6 +9,7 @@
 // pending question then counts as "stop".
 #pragma once
 #include <QEvent>
+#include <QString>
 #include <string>
 
 #include "gui/pages/camera_page.h"
@@ -64,6 +65,7 @@ private:
     void StartUpgrade();
     void StopUpgrade();
     void AddLogLine(const std::wstring& line, int32_t s);
+    void ShowRememberedAccount();
 
     static int ProcessTimer(void* pUser);
     static int ConfirmReinstall(void* pUser);
@@ -73,6 +75,13 @@ private:
     bool m_bHaveEntry = false;
     UpgradeTarget m_jobTarget{};  // written by the UI thread only while no job runs
     UpgradeTask m_jobTask{};
+    // The job's account, remembered for its camera once the camera accepted it; written
+    // by the UI thread only while no job runs.
+    std::wstring m_strJobUser, m_strJobPwd;
+    bool m_bRemembered = false;  // timer thread
+    // The fields show a remembered account; m_strOwn* is what they held before.
+    bool m_bPrefilled = false;
+    QString m_strOwnUser, m_strOwnPwd;
     int32_t m_bBusy = 0;
     CUpgradeHandle m_upgrade;
     CDelayFunc m_timer;

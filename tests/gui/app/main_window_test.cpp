@@ -87,7 +87,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTableInDialogUnits) {
     auto dlg = Open();
     const CDialogUnits& du = dlg->Units();
     const QSize grow = dlg->GrowthDu();
-    EXPECT_EQ(dlg->size(), du.Size(419 + grow.width(), 274 + grow.height()));
+    // The template, and the status line under it.
+    EXPECT_EQ(dlg->size(), du.Size(419 + grow.width(), 274 + kStatusRowDu + grow.height()));
     for (const DlgControl& c : MainDlgLayout(grow.width(), grow.height())) {
         QWidget* w = Child<QWidget>(*dlg, c.szName);
         if (!w) continue;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/login_dialog.h"
 #include "gui/upgrade/manual_upgrade_dialog.h"
@@ -71,14 +72,26 @@ TEST_F(OthersPageTest, CaptionsFollowTheLanguage) {
 }
 
 // Manual Upgrade: login first; cancelled, nothing opens; accepted, the manual upgrade
-// dialog gets the camera, the credentials and the main window.
+// dialog gets the camera, the credentials and the main window. The login starts with the
+// account the camera accepted earlier in the run, once there is one.
 TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
     const CameraEntry e = SampleCamera();
     page.ShowCamera(&e);
-    auto* fakeMain = reinterpret_cast<CZarvonDlg*>(&page);  // only compared, never used
-    page.m_pMainDlg = fakeMain;
-    for (bool bLogin : {false, true}) {
-        SCOPED_TRACE(bLogin ? "login OK" : "login cancelled");
+    CFakeAdapters none{{}};
+    CRecordingBoxes boxes;  // the window says it found no adapter
+    CZarvonDlg mainDlg(nullptr, &none);
+    page.m_pMainDlg = &mainDlg;
+    struct Case {
+        bool bLogin, bRemembered;
+        const char* offeredUser;
+        const char* offeredPwd;
+    };
+    const Case cases[] = {
+        {false, false, "admin", ""}, {true, false, "admin", ""}, {false, true, "cam-op", "pa55"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bLogin ? "login OK" : "login cancelled");
+        if (c.bRemembered) mainDlg.Credentials().Remember(L"00:1A:2B:3C:4D:5E", L"cam-op", L"pa55");
+        QString offeredUser, offeredPwd;
         bool bSawManual = false;
         CManualUpgd* seen = nullptr;
         std::wstring user, pwd;
@@ -87,13 +100,15 @@ TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
         std::function<void()> drive = [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (auto* login = qobject_cast<CDlgLogin*>(w)) {
-                if (!bLogin) {
+                offeredUser = login->findChild<QLineEdit*>("edt1055_account")->text();
+                offeredPwd = login->findChild<QLineEdit*>("edt1056_password")->text();
+                if (!c.bLogin) {
                     login->findChild<QPushButton*>("btn2_cancel")->click();
-                } else {
-                    login->findChild<QLineEdit*>("edt1055_account")->setText(" root ");
-                    login->findChild<QLineEdit*>("edt1056_password")->setText("s3cret");
-                    login->findChild<QPushButton*>("btn1_ok")->click();
+                    return;  // nothing more opens
                 }
+                login->findChild<QLineEdit*>("edt1055_account")->setText(" root ");
+                login->findChild<QLineEdit*>("edt1056_password")->setText("s3cret");
+                login->findChild<QPushButton*>("btn1_ok")->click();
                 QTimer::singleShot(20, drive);
             } else if (auto* manual = qobject_cast<CManualUpgd*>(w)) {
                 bSawManual = true;
@@ -109,14 +124,17 @@ TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
         };
         QTimer::singleShot(10, drive);
         page.OnManualUpgrade();  // returns when the modal dialogs have ended
-        EXPECT_EQ(bSawManual, bLogin);
-        if (!bLogin) continue;
+        EXPECT_EQ(offeredUser, c.offeredUser);
+        EXPECT_EQ(offeredPwd, c.offeredPwd);
+        EXPECT_EQ(bSawManual, c.bLogin);
+        if (!c.bLogin) continue;
         EXPECT_NE(seen, nullptr);
         EXPECT_EQ(user, L"root");
         EXPECT_EQ(pwd, L"s3cret");
         EXPECT_EQ(std::memcmp(&got, &e, sizeof e), 0);
-        EXPECT_EQ(gotMain, fakeMain);
+        EXPECT_EQ(gotMain, &mainDlg);
     }
+    mainDlg.done(0);
 }
 
 }  // namespace

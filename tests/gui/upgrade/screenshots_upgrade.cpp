@@ -29,7 +29,9 @@ class CFixedFile : public IFileDialogService {
 public:
     explicit CFixedFile(QString p) : m_path(std::move(p)) { SetFileDialogService(this); }
     ~CFixedFile() override { SetFileDialogService(nullptr); }
-    QString GetSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, QString*) override {
+        return {};
+    }
     QString GetOpenFileName(QWidget*, const QString&) override { return m_path; }
     QString m_path;
 };

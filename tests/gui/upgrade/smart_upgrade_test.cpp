@@ -376,4 +376,41 @@ TEST(UiCallReset, WorkCancelledWhileQueuedNeverRuns) {
     EXPECT_FALSE(bRan);
 }
 
+// The account of a job that got past the status query is remembered for its camera, a
+// refused one is not; the page's fields show it whenever that camera is shown, and give
+// the page's own texts back for a camera without one.
+TEST_F(SmartUpgradeTest, AcceptedAccountIsRememberedForTheCamera) {
+    StartFleet(2);
+    StartCatalogue("48.3.16.25", "48.3.16.25");
+    CHeldBoxes boxes;
+    boxes.m_bAnswer = false;  // no adapter box; the reinstall question: stop there
+    CFakeAdapters none{{}};
+    CZarvonDlg dlg(nullptr, &none);
+    auto page = MakePage(0);
+    page->m_pMainDlg = &dlg;
+    auto* pwd = page->findChild<QLineEdit*>("edt1068_password");
+    const std::wstring mac = upgui::MacText(EntryOf(0).params);
+    std::wstring u, p;
+    pwd->setText("wrong");
+    ASSERT_TRUE(RunJob(*page));
+    EXPECT_EQ(LogStatuses(*page->LogList()).back(), 3);
+    EXPECT_FALSE(dlg.Credentials().Recall(mac, u, p));
+    pwd->setText("123456");
+    ASSERT_TRUE(RunJob(*page));
+    EXPECT_EQ(LogStatuses(*page->LogList()).back(), 28);
+    ASSERT_TRUE(dlg.Credentials().Recall(mac, u, p));
+    EXPECT_EQ(u, L"admin");
+    EXPECT_EQ(p, L"123456");
+
+    pwd->setText("typed");
+    const CameraEntry first = EntryOf(0), other = EntryOf(1);
+    page->ShowCamera(&other);
+    EXPECT_EQ(pwd->text(), "typed");
+    page->ShowCamera(&first);
+    EXPECT_EQ(pwd->text(), "123456");
+    page->ShowCamera(&other);
+    EXPECT_EQ(pwd->text(), "typed");
+    dlg.done(0);
+}
+
 }  // namespace

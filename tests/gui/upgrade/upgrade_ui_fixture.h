@@ -47,7 +47,9 @@ class CChosenFile : public IFileDialogService {
 public:
     explicit CChosenFile(QString path) : m_path(std::move(path)) { SetFileDialogService(this); }
     ~CChosenFile() override { SetFileDialogService(nullptr); }
-    QString GetSaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, QString*) override {
+        return {};
+    }
     QString GetOpenFileName(QWidget*, const QString& filter) override {
         m_filter = filter;
         return m_path;
