@@ -5,7 +5,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
 
 #include "base/app_messages.h"
 #include "base/fixed_field.h"
@@ -75,7 +79,7 @@ CManualUpgd::~CManualUpgd() { Shutdown(); }
 void CManualUpgd::CreateControls() {
     setFont(SmallDialogFont());  // template 133's 8 points
     const CDialogUnits units(font());
-    setFixedSize(units.Size(kManualDlgWidthDu, kManualDlgHeightDu));
+    setFixedSize(units.Size(kManualDlgWidthDu, kManualDlgHeightDu + kProgressRowDu));
     m_radWeb = Place<QRadioButton>(this, units, 1059);
     m_radSys = Place<QRadioButton>(this, units, 1060);
     auto* group = new QButtonGroup(this);
@@ -94,6 +98,16 @@ void CManualUpgd::CreateControls() {
     QPalette pal = m_lblStatus->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
     m_lblStatus->setPalette(pal);
+    // Under the status line, as wide: the line keeps its room for the longest texts.
+    m_barUpload = new QProgressBar(this);
+    m_barUpload->setObjectName("bar_upload");
+    m_barUpload->setGeometry(units.Rect(12, 88, 290, 11));
+    m_barUpload->setRange(0, 1000);
+    m_barUpload->setValue(0);
+    m_barUpload->setFormat(QString());
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &CManualUpgd::ShowUploadProgress);
     connect(m_btnBrowse, &QPushButton::clicked, this, &CManualUpgd::OnBrowse);
     connect(m_btnOK, &QPushButton::clicked, this, &CManualUpgd::OnUpgrade);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -133,6 +147,7 @@ void CManualUpgd::OnUpgrade() {
     m_upgrade.m_task = m_jobTask;
     m_upgrade.ClearStop();
     m_upgrade.InitUpgradeThread();
+    m_progressTimer->start();
     if (!m_bTimerOn) {
         m_timer.m_bRestart = 1;
         m_timer.SwitchOn();
@@ -149,6 +164,7 @@ int CManualUpgd::OnTimer() {
     const int32_t t = m_upgrade.AddTick();
     const int32_t s = m_upgrade.m_nStatus;
     upgui::RefreshTarget(m_pMainDlg, m_jobTarget, m_upgrade);
+    upgui::RememberAccount(m_pMainDlg, s, m_jobTarget, m_strUser, m_strPwd, m_bRemembered);
     const upg::StatusTextSpec spec = upg::ManualStatusText(s);
     const std::wstring text = upgui::StatusText(spec, s, t, m_upgrade);
     if (spec.bGoOn) {
@@ -177,9 +193,19 @@ void CManualUpgd::SetStatusLine(const std::wstring& text) {
         0);
 }
 
+void CManualUpgd::ShowUploadProgress() {
+    long long nSent = 0, nTotal = 0;
+    m_upgrade.UploadProgress(nSent, nTotal);
+    if (nTotal <= 0) return;  // the status query runs, or the file did not open
+    m_barUpload->setValue(int(std::min(nSent, nTotal) * 1000 / nTotal));
+    m_barUpload->setFormat(QString::fromStdWString(LoadStrId(213))
+                               .arg(QLocale().toString(nSent), QLocale().toString(nTotal)));
+}
+
 void CManualUpgd::Shutdown() {
     if (m_bShutDown) return;
     m_bShutDown = true;
+    if (m_progressTimer) m_progressTimer->stop();
     m_uiCall.Cancel();  // the timer may wait for this thread; let it go before the joins
     if (m_bTimerOn) {
         m_timer.m_bRestart = 0;

@@ -19,13 +19,16 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QTimer;
 class QRadioButton;
 class CXPButton;
 class CZarvonDlg;
 
-// Template 133.
+// Template 133, and the row under it that holds the upload's progress bar.
 constexpr int kManualDlgWidthDu = 316;
 constexpr int kManualDlgHeightDu = 96;
+constexpr int kProgressRowDu = 12;
 // The file-open box's filter, as pairs "description|pattern|".
 extern const char kFirmwareFilter[];
 
@@ -46,6 +49,8 @@ public:
     bool IsRunning() const { return m_bTimerOn != 0; }
     CUpgradeHandle& Upgrade() { return m_upgrade; }
     QLabel* StatusLine() const { return m_lblStatus; }
+    // Bytes of the file sent of its size, in per mille, with the two numbers as its text.
+    QProgressBar* UploadBar() const { return m_barUpload; }
 
     int32_t m_nFirmwareKind = 0;  // 0 web UI (1059), 1 system (1060)
     std::wstring m_strUser, m_strPwd;
@@ -61,6 +66,7 @@ protected:
 private:
     void CreateControls();
     void SetStatusLine(const std::wstring& text);
+    void ShowUploadProgress();
     void Shutdown();
 
     static int ProcessTimer(void* pUser);
@@ -71,6 +77,7 @@ private:
     CUpgradeHandle m_upgrade;
     CDelayFunc m_timer;
     int32_t m_bTimerOn = 0;
+    bool m_bRemembered = false;  // timer thread: the account was remembered for the camera
     bool m_bShutDown = false;
     std::atomic<bool> m_bJobEnded{false};  // the timer saw a final status
     CUiCall m_uiCall;
@@ -82,4 +89,6 @@ private:
     CXPButton* m_btnOK = nullptr;
     CXPButton* m_btnCancel = nullptr;
     QLabel* m_lblStatus = nullptr;
+    QProgressBar* m_barUpload = nullptr;
+    QTimer* m_progressTimer = nullptr;  // reads the job's upload counters while it runs
 };

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
 #include <thread>
@@ -38,7 +39,8 @@ protected:
 };
 
 // Both kinds: the file arrives byte for byte through its CGI, the status line counts the
-// upload and then the restart, the result box says done and the dialog closes with OK.
+// upload and then the restart, the progress bar has reached the file's size when the
+// result box says done, and the dialog closes with OK.
 TEST_F(ManualUpgradeTest, UploadArrivesAndTheDialogReportsAndCloses) {
     StartFleet(1, [](size_t, camsim::SimCamera& c) { c.httpPort = 8081; });
     struct Case {
@@ -50,10 +52,21 @@ TEST_F(ManualUpgradeTest, UploadArrivesAndTheDialogReportsAndCloses) {
         SCOPED_TRACE(c.cgi);
         CHeldBoxes boxes;
         std::string md5;
-        const std::string path = MakeFile(300 * 1024 + c.kind, md5);
+        const long long size = 300 * 1024 + c.kind;
+        const std::string path = MakeFile(size_t(size), md5);
         auto dlg = MakeDialog(0);
         EXPECT_EQ(dlg->windowTitle(), Str(161));
         EXPECT_TRUE(dlg->StatusLine()->text().isEmpty());
+        QProgressBar* bar = dlg->UploadBar();
+        EXPECT_EQ(bar->value(), 0);
+        int nBarAtResult = -1;
+        QString barText;
+        boxes.m_holdKinds = {BoxKind::Information};
+        boxes.m_onShow = [&] {
+            nBarAtResult = bar->value();
+            barText = bar->text();
+            boxes.Release(true);
+        };
         Choose(*dlg, path, c.kind);
         EXPECT_EQ(dlg->findChild<QLineEdit*>("edt1061_file")->text().toStdString(), path);
         m_nResult = -1;
@@ -72,6 +85,8 @@ TEST_F(ManualUpgradeTest, UploadArrivesAndTheDialogReportsAndCloses) {
             30000));
         EXPECT_EQ(m_nResult, QDialog::Accepted);
         EXPECT_EQ(boxes.Texts(), std::vector<QString>{Str(176)});
+        EXPECT_EQ(nBarAtResult, bar->maximum());
+        EXPECT_EQ(barText, Str(213).arg(QLocale().toString(size), QLocale().toString(size)));
         ASSERT_GE(rebootCounts.size(), 3u);
         EXPECT_TRUE(std::is_sorted(rebootCounts.begin(), rebootCounts.end()));
         const camsim::SimCamera cam = Cam(0);
