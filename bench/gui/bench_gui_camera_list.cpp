@@ -2,8 +2,10 @@
 // and the UI thread's event-loop latency while the replies arrive (how long an event
 // posted to the UI thread, such as a click, waits before it is handled); then a fifth of
 // the cameras fall silent and the same figures are taken while the prunes delete them.
+// With misplaced-every k > 0, every k-th camera answers from outside the adapter's subnet,
+// so that the list flags (and paints) that many rows.
 //
-//   bench_gui_camera_list [cameras=10000] [spread-ms=0] [max-passes=10]
+//   bench_gui_camera_list [cameras=10000] [spread-ms=0] [max-passes=10] [misplaced-every=0]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     const int nCameras = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int nSpreadMs = argc > 2 ? std::atoi(argv[2]) : 0;
     const int nMaxPasses = argc > 3 ? std::atoi(argv[3]) : 10;
+    const int nMisplacedEvery = argc > 4 ? std::atoi(argv[4]) : 0;
     if (!EnterPrivateNetworkNamespace()) {
         std::fprintf(stderr, "bench: needs root for a private network namespace\n");
         return 1;
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
     }
 
     SimFleet sim{size_t(nCameras)};
+    if (nMisplacedEvery > 0)
+        sim.fleet.With([&](std::vector<camsim::SimCamera>& v) {
+            for (size_t i = 0; i < v.size(); i += size_t(nMisplacedEvery))
+                v[i].ip = "10.9." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
+        });
     if (nSpreadMs > 0)
         sim.fleet.With([&](std::vector<camsim::SimCamera>& v) {
             for (size_t i = 0; i < v.size(); ++i)
@@ -135,7 +143,11 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
     };
+    int nFlagged = 0;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        nFlagged += list->model()->index(r, 0).data(Qt::ToolTipRole).isValid();
     std::printf("cameras            %d (reply spread %d ms)\n", nCameras, nSpreadMs);
+    std::printf("flagged rows       %d\n", nFlagged);
     std::printf("all listed         %s, at search pass %d, after %.2f s\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     for (size_t i = 0; i < rowsAfterPass.size(); ++i)
