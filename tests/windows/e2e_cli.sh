@@ -107,7 +107,7 @@ check "export writes the bytes the Linux build writes (CR LF rows, OEM code page
 # The DHCP camera: it comes back from its restart at another address, found by its MAC.
 mac=02:5A:56:00:00:03
 win_upgrade() { pc env ZARVON_PASSWORD=123456 "$here/run-wine.sh" "$exe" "$@"; }
-win_upgrade upgrade "$mac" --online --yes --adapter 0 --time-scale 50 >"$work/upgrade.out" 2>&1
+win_upgrade upgrade "$mac" --online --yes --adapter 0 --time-scale 20 >"$work/upgrade.out" 2>&1
 check "upgrade --online exits 0" $? "$(tail -5 "$work/upgrade.out")"
 grep -q 'This upgrade is completed' "$work/upgrade.out"
 check "upgrade --online reaches \"This upgrade is completed\"" $? "$(tail -5 "$work/upgrade.out")"
