@@ -1,8 +1,6 @@
 #include "gui/app/camera_list_model.h"
 
-#include <QApplication>
 #include <QBrush>
-#include <QStyle>
 #include <algorithm>
 #include <numeric>
 
@@ -10,8 +8,10 @@
 
 namespace {
 
-// A soft amber that keeps the row's text readable; the selection's colour covers it.
+// A soft amber behind the row and the address in dark red: an icon would take room the
+// address column does not have. The selection's colours cover both.
 const QColor kFlagTint(255, 236, 190);
+const QColor kFlagText(168, 0, 0);
 
 bool Flagged(const CameraFlags& f) { return f.bOutsideSubnet || f.bAddressConflict; }
 
@@ -27,9 +27,7 @@ QString FlagText(const CameraFlags& flags) {
 }
 
 CCameraListModel::CCameraListModel(const CCameraList& list, QObject* parent)
-    : QAbstractTableModel(parent),
-      m_list(list),
-      m_flagIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)) {}
+    : QAbstractTableModel(parent), m_list(list) {}
 
 int CCameraListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_nRows;
@@ -43,12 +41,12 @@ QVariant CCameraListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     if (!index.isValid() || row >= m_nRows || size_t(row) >= m_list.Rows().size()) return {};
     if (role == Qt::UserRole && index.column() == 0) return m_vecItemData[size_t(row)];
-    if (role == Qt::ToolTipRole || role == Qt::BackgroundRole || role == Qt::DecorationRole) {
+    if (role == Qt::ToolTipRole || role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
         const CameraFlags f = FlagsOf(row);
         if (!Flagged(f)) return {};
         if (role == Qt::ToolTipRole) return FlagText(f);
         if (role == Qt::BackgroundRole) return QBrush(kFlagTint);
-        return index.column() == 2 ? QVariant(m_flagIcon) : QVariant();
+        return index.column() == 2 ? QVariant(QBrush(kFlagText)) : QVariant();
     }
     if (role != Qt::DisplayRole) return {};
     const CameraRow& r = m_list.Rows()[size_t(row)];

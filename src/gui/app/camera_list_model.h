@@ -3,12 +3,11 @@
 // changes, so the view follows exactly. It keeps only the view's row count and each
 // row's item data (its row index at insertion); the texts are read from the core list.
 //
-// A misplaced camera's row is tinted, its address carries a warning icon and every cell
-// a tooltip that says why. The flags are handed in by the window after list changes
+// A misplaced camera's row is tinted, its address written in red and every cell has a
+// tooltip that says why. The flags are handed in by the window after list changes
 // (SetFlags), so painting a row never computes them.
 #pragma once
 #include <QAbstractTableModel>
-#include <QIcon>
 #include <QStringList>
 #include <vector>
 
@@ -47,5 +46,4 @@ private:
     std::vector<int> m_vecItemData;
     std::vector<CameraFlags> m_vecFlags;  // one per row; rows added since SetFlags: none
     QStringList m_headers;
-    QIcon m_flagIcon;
 };

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -198,8 +197,7 @@ void CManualUpgd::ShowUploadProgress() {
     m_upgrade.UploadProgress(nSent, nTotal);
     if (nTotal <= 0) return;  // the status query runs, or the file did not open
     m_barUpload->setValue(int(std::min(nSent, nTotal) * 1000 / nTotal));
-    m_barUpload->setFormat(QString::fromStdWString(LoadStrId(213))
-                               .arg(QLocale().toString(nSent), QLocale().toString(nTotal)));
+    m_barUpload->setFormat(QString::fromStdWString(LoadStrId(213)).arg(nSent).arg(nTotal));
 }
 
 void CManualUpgd::Shutdown() {

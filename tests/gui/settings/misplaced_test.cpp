@@ -76,8 +76,8 @@ TEST_F(MisplacedTest, FlaggedRowsSayWhyAndSuggestOneKeySet) {
         const int r = RowOfMac(sim.cams[c.cam]);
         ASSERT_GE(r, 0) << c.cam;
         for (int col = 0; col < 4; ++col) EXPECT_EQ(Tip(r, col), c.tip) << c.cam << " " << col;
-        const QVariant icon = list->model()->index(r, 2).data(Qt::DecorationRole);
-        EXPECT_EQ(icon.isValid(), !c.tip.isEmpty()) << c.cam;
+        const QVariant red = list->model()->index(r, 2).data(Qt::ForegroundRole);
+        EXPECT_EQ(red.isValid(), !c.tip.isEmpty()) << c.cam;
         EXPECT_EQ(list->model()->index(r, 1).data(Qt::BackgroundRole).isValid(), !c.tip.isEmpty());
     }
     // The tooltip as the pointer brings it up over the row.

@@ -86,7 +86,7 @@ TEST_F(ManualUpgradeTest, UploadArrivesAndTheDialogReportsAndCloses) {
         EXPECT_EQ(m_nResult, QDialog::Accepted);
         EXPECT_EQ(boxes.Texts(), std::vector<QString>{Str(176)});
         EXPECT_EQ(nBarAtResult, bar->maximum());
-        EXPECT_EQ(barText, Str(213).arg(QLocale().toString(size), QLocale().toString(size)));
+        EXPECT_EQ(barText, Str(213).arg(size).arg(size));
         ASSERT_GE(rebootCounts.size(), 3u);
         EXPECT_TRUE(std::is_sorted(rebootCounts.begin(), rebootCounts.end()));
         const camsim::SimCamera cam = Cam(0);
