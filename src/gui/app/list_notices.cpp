@@ -39,23 +39,27 @@ void CZarvonDlg::CreateStatusLine() {
     connect(m_watchTimer, &QTimer::timeout, this, [this] { OnWatchTick(); });
 }
 
-void CZarvonDlg::SetStatusLine(const QString& text, Notice kind, bool bWarning) {
-    m_nNotice = text.isEmpty() ? Notice::None : kind;
+void CZarvonDlg::SetStatusLine(std::function<QString()> text, Notice kind, bool bWarning) {
+    m_nNotice = text ? kind : Notice::None;
+    m_noticeText = std::move(text);
     QPalette pal = palette();
     if (bWarning) pal.setColor(QPalette::WindowText, QColor(176, 0, 0));
     m_lblStatus->setPalette(pal);
-    m_lblStatus->setText(text);
+    ShowStatusLine();
+}
+
+void CZarvonDlg::ShowStatusLine() {
+    m_lblStatus->setText(m_noticeText ? m_noticeText() : QString());
 }
 
 void CZarvonDlg::ShowFlagNotice() {
     // A settings change being watched, or its outcome, stays until the next one; the
     // user's own pick of a flagged camera replaces it.
     const CameraFlags flags = m_pListModel->FlagsOf(m_cameras.CurSel());
-    const QString text = FlagText(flags).replace('\n', ' ');
-    if (!text.isEmpty())
-        SetStatusLine(text, Notice::Flag, true);
+    if (!FlagText(flags).isEmpty())
+        SetStatusLine([flags] { return FlagText(flags).replace('\n', ' '); }, Notice::Flag, true);
     else if (m_nNotice == Notice::Flag)
-        SetStatusLine(QString(), Notice::None, false);
+        SetStatusLine({}, Notice::None, false);
 }
 
 void CZarvonDlg::RefreshFlagsIfDue() {
@@ -79,8 +83,8 @@ void CZarvonDlg::OnSettingsAccepted() {
     m_credentials.Remember(MacText(m_sentParams.byMacAddr), m_strSentUser, m_strSentPwd);
     m_verify.Start(m_sentParams, zv::TickCount64());
     m_watchTimer->start();
-    SetStatusLine(Str(201).arg(QString::fromStdWString(m_verify.MacTextOf())), Notice::Watch,
-                  false);
+    const QString mac = QString::fromStdWString(m_verify.MacTextOf());
+    SetStatusLine([mac] { return Str(201).arg(mac); }, Notice::Watch, false);
 }
 
 void CZarvonDlg::ObserveFound(const AddResult& r, const CameraEntry& entry) {
@@ -100,20 +104,20 @@ void CZarvonDlg::ObserveFound(const AddResult& r, const CameraEntry& entry) {
     }
     const QString where =
         QString::fromStdWString(m_verify.SeenIP()) + ':' + QString::number(m_verify.SeenPort());
-    SetStatusLine(Str(202).arg(QString::fromStdWString(m_verify.MacTextOf()), where), Notice::Watch,
-                  false);
+    const QString mac = QString::fromStdWString(m_verify.MacTextOf());
+    SetStatusLine([mac, where] { return Str(202).arg(mac, where); }, Notice::Watch, false);
 }
 
 void CZarvonDlg::OnWatchTick() {
     if (!m_verify.Expired(zv::TickCount64())) return;
     StopWatch();
-    SetStatusLine(Str(203).arg(QString::fromStdWString(m_verify.MacTextOf()),
-                               QString::number(kVerifyMs / 1000)),
+    const QString mac = QString::fromStdWString(m_verify.MacTextOf());
+    SetStatusLine([mac] { return Str(203).arg(mac, QString::number(kVerifyMs / 1000)); },
                   Notice::Watch, true);
 }
 
 void CZarvonDlg::CancelWatch() {
-    if (m_verify.Active()) SetStatusLine(QString(), Notice::None, false);
+    if (m_verify.Active()) SetStatusLine({}, Notice::None, false);
     StopWatch();
     m_bSentPending = false;
 }

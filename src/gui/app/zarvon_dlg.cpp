@@ -326,6 +326,7 @@ void CZarvonDlg::ApplyCaptions() {
             btn->setText(Str(nId));
     }
     ShowCount(m_pListModel->rowCount());
+    ShowStatusLine();
     m_pListModel->SetHeaders({Str(111), Str(112), Str(113), Str(114)});
     const int tabs[3] = {130, 131, 160};
     for (int i = 0; i < 3 && i < m_tab->count(); ++i) m_tab->setTabText(i, Str(tabs[i]));

@@ -183,7 +183,9 @@ private:
     // The status line and the list's flags (list_notices.cpp).
     enum class Notice { None, Watch, Flag };
     void CreateStatusLine();
-    void SetStatusLine(const QString& text, Notice kind, bool bWarning);
+    // text is made again in the language in force whenever the captions change.
+    void SetStatusLine(std::function<QString()> text, Notice kind, bool bWarning);
+    void ShowStatusLine();
     void ShowFlagNotice();
     void FlagsChanged() { m_bFlagsDirty = true; }
     void RefreshFlagsIfDue();
@@ -224,6 +226,7 @@ private:
     QLabel* m_lblCount = nullptr;
     QLabel* m_lblStatus = nullptr;
     Notice m_nNotice = Notice::None;
+    std::function<QString()> m_noticeText;
     bool m_bFlagsDirty = false;
     uint64_t m_nFlagsMs = 0;  // when the flags were last computed
     // The settings request last sent and its account, until the camera answers it.

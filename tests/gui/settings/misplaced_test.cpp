@@ -3,6 +3,7 @@
 // in the form the user picked.
 #include <json/json.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -99,12 +100,17 @@ TEST_F(MisplacedTest, FlaggedRowsSayWhyAndSuggestOneKeySet) {
         QTest::keyClick(list, r1 > r0 ? Qt::Key_Down : Qt::Key_Up);
     ASSERT_EQ(dlg->Cameras().CurSel(), r1);
     EXPECT_EQ(dlg->StatusLine()->text(), outside + ' ' + suggestion);
+    // Both follow the language picked in the window.
+    auto* lang = dlg->findChild<QComboBox*>("cbo1000_language");
+    lang->setCurrentIndex(3);
+    emit lang->activated(3);
+    const std::wstring pl[2] = {LoadStrIn(3, 204), LoadStrIn(3, 206)};
+    EXPECT_EQ(Tip(r1, 0), QString::fromStdWString(pl[0] + L"\n" + pl[1]));
+    EXPECT_EQ(dlg->StatusLine()->text(), QString::fromStdWString(pl[0] + L" " + pl[1]));
+    lang->setCurrentIndex(0);
+    emit lang->activated(0);
     ASSERT_TRUE(Select(sim.cams[0].ip));
     EXPECT_TRUE(dlg->StatusLine()->text().isEmpty());
-    // The tooltip follows the language.
-    SetLanguage(3);
-    EXPECT_EQ(Tip(r1, 0), QString::fromStdWString(LoadStrIn(3, 204) + L"\n" + LoadStrIn(3, 206)));
-    SetLanguage(0);
 }
 
 // A flood of replies is handled in slices between other events; the flags keep up with
@@ -173,7 +179,13 @@ TEST_F(MisplacedTest, OneKeySetProposesTheNextFreeAddressWhenTheRulesIsTaken) {
         }
         EXPECT_EQ(login.shown, 1);
         ASSERT_TRUE(WaitUntil([&] { return sim.responder->SetRequests() > nSetsBefore; }, 3000));
-        ASSERT_TRUE(WaitUntil([&] { return RowOf(c.proposed) >= 0; }, 3000));
+        // Watched like any accepted change: seen there, and selected at its new row.
+        const QString seen =
+            Str(202).arg(QString::fromStdString(MacOf(sim.cams[c.cam])),
+                         QString(c.proposed) + ':' + QString::number(sim.cams[c.cam].httpPort));
+        ASSERT_TRUE(WaitUntil([&] { return dlg->StatusLine()->text() == seen; }, 3000))
+            << dlg->StatusLine()->text().toStdString();
+        EXPECT_EQ(dlg->Cameras().CurSel(), RowOf(c.proposed));
         EXPECT_EQ(Cam(sim, c.cam).ip, c.proposed);
     }
 }
