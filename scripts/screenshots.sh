@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of every window: the main window with a simulated fleet listed
 # (each tab), the General page, the login dialog, the About box, a question box, the
-# Smart Upgrade page and the manual upgrade dialog, one of each per UI language, under
+# Smart Upgrade page and the manual upgrade dialog; misplaced cameras flagged in the list
+# (with a tooltip), One Key Set's free-address question and the status line after a
+# change was seen and after one was not; one of each per UI language, under
 # Xvfb (offscreen when xvfb-run is missing), and prints their folder.
 #
 #   bash scripts/screenshots.sh [build-dir] [out-dir]     (default build/dev, a new /tmp folder)
