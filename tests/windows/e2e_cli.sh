@@ -6,6 +6,8 @@
 #
 #   e2e_cli.sh ZARVON_CLI_EXE LINUX_BUILD_DIR CATALOGUE_HOST
 #
+# ZARVON_E2E_KEEP=1 keeps the working folder (outputs of both builds) for a look after.
+#
 # Runs as root inside the private network namespace of scripts/test-windows.sh, alone (no
 # other Wine program may run meanwhile): Wine's sockets are made by the prefix's
 # wineserver, so the wineserver must live in the PC's namespace while these cases run.
