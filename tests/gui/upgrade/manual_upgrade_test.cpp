@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
+#include "gui/upgrade/job_text.h"
 #include "gui/upgrade/manual_upgrade_dialog.h"
 #include "gui_fixture.h"
 #include "i18n/string_table.h"
@@ -126,18 +128,39 @@ TEST_F(ManualUpgradeTest, EnterAndEscapeDoNothing) {
     EXPECT_TRUE(dlg->isVisible());
 }
 
-TEST_F(ManualUpgradeTest, WrongPasswordReportsAndCloses) {
+// A refused account ends the job with its box and is not remembered; an accepted one is
+// remembered for the camera in the main window (the next login for it starts with it).
+TEST_F(ManualUpgradeTest, WrongPasswordReportsAndClosesAndOnlyAnAcceptedAccountIsKept) {
     StartFleet(1);
     CHeldBoxes boxes;
+    CFakeAdapters none{{}};
+    CZarvonDlg mainDlg(nullptr, &none);
+    const std::wstring mac = upgui::MacText(EntryOf(0).params);
     std::string md5;
     const std::string path = MakeFile(4096, md5);
-    auto dlg = MakeDialog(0);
-    dlg->m_strPwd = L"wrong";
-    Choose(*dlg, path, 1);
-    QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return m_nResult != -1; }, 20000));
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{Str(124)});
-    EXPECT_TRUE(Cam(0).uploadCgi.empty());
+    for (const wchar_t* pwd : {L"wrong", L"123456"}) {
+        boxes.m_boxes.clear();
+        m_nResult = -1;
+        auto dlg = MakeDialog(0);
+        dlg->m_pMainDlg = &mainDlg;
+        dlg->m_strPwd = pwd;
+        Choose(*dlg, path, 1);
+        QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return m_nResult != -1; }, 20000));
+        std::wstring user, kept;
+        const bool bKept = mainDlg.Credentials().Recall(mac, user, kept);
+        if (std::wstring(pwd) == L"wrong") {
+            EXPECT_EQ(boxes.Texts(), std::vector<QString>{Str(124)});
+            EXPECT_TRUE(Cam(0).uploadCgi.empty());
+            EXPECT_FALSE(bKept);
+        } else {
+            EXPECT_EQ(boxes.Texts(), std::vector<QString>{Str(176)});
+            ASSERT_TRUE(bKept);
+            EXPECT_EQ(user, L"admin");
+            EXPECT_EQ(kept, L"123456");
+        }
+    }
+    mainDlg.done(0);
 }
 
 // Exit while the upload's request runs asks first: Cancel keeps the job running; OK
