@@ -75,6 +75,11 @@ protected:
                            "' '" SEGMENT_SH "' up " + m_dir + " '" CAMSIM "'");
         m_up = up.code == 0;
         ASSERT_TRUE(m_up) << up.out;
+        // An ordinary user cannot reach the build inside root's home; the CLI is run from
+        // a copy in a folder anyone may enter, as an installed program would be.
+        Outcome copy = Shell("chmod 0755 " + m_dir + " && install -m 0755 '" ZARVON_CLI "' " +
+                             m_dir + "/zarvon-cli");
+        ASSERT_EQ(copy.code, 0) << copy.out;
     }
     void TearDown() override {
         if (m_up) Shell("'" SEGMENT_SH "' down " + m_dir);
@@ -87,7 +92,8 @@ protected:
                                            "--inh-caps=-all --bounding-set=-all"
                                          : "";
         return Shell("'" SEGMENT_SH "' exec-pc " + m_dir + user +
-                     " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=123456 '" ZARVON_CLI "' " + args);
+                     " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=123456 " + m_dir + "/zarvon-cli " +
+                     args);
     }
     // The cameras a JSON search lists, by MAC; where is --bind ADDRESS, or empty for the
     // default adapter.

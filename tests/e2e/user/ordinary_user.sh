@@ -15,6 +15,11 @@ seg=$(mktemp -d)
 trap '"$segment" down "$seg" >/dev/null 2>&1 || true; rm -rf "$seg"' EXIT
 fail() { echo "ordinary_user: $*" >&2; exit 1; }
 "$segment" up "$seg" "$camsim" >/dev/null
+# An ordinary user cannot reach a build inside root's home: run a copy from a folder anyone
+# may enter, as an installed program would be.
+chmod 0755 "$seg"
+install -m 0755 "$cli" "$seg/zarvon-cli"
+cli=$seg/zarvon-cli
 
 # On the PC, the way a user types it: the first adapter, the password from the environment.
 as_user() {
