@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,18 @@ protected:
         for (const auto& [mac, c] : by) v.push_back(c["ip"].asString());
         std::sort(v.begin(), v.end());
         return v;
+    }
+
+    // One more camsim in namespace ns ("cams" or "box") with the given arguments, written to
+    // DIR/name.log; returns once its cameras answer. The segment's down stops it too.
+    void StartMoreCameras(const std::string& ns, const std::string& name, const std::string& args) {
+        const std::string log = m_dir + "/" + name + ".log";
+        Outcome r = Shell("'" SEGMENT_SH "' exec " + m_dir + " " + ns +
+                          " '" CAMSIM "' --quiet --iface eth0 --mask 255.255.255.0 " + args + " >" +
+                          log + " 2>&1 & echo $! >" + m_dir + "/" + name +
+                          ".pid; for i in $(seq 400); do grep -qs 'cameras answering' " + log +
+                          " && exit 0; sleep 0.05; done; cat " + log + "; exit 1");
+        ASSERT_EQ(r.code, 0) << r.out;
     }
 
     // A value of the segment's segment.env.
@@ -211,8 +224,22 @@ TEST_F(OnSegment, SettingsAnsweredByBroadcastReportTheirResult) {
     // The camera is outside the PC's subnet: its answers can only come by broadcast.
     Outcome r = Cli("set " + kOutsideMac + " --name Gate --bind " + kPcIp);
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("Set success"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Set success\nverified: " + kOutsideMac + " at 172.20.0.11:"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(Search("--bind " + kPcIp)[kOutsideMac]["name"].asString(), "Gate");
+
+    // A camera that says yes and changes nothing: accepted, not verified, exit 5.
+    StartMoreCameras("box", "ignoring",
+                     "--count 1 --first 400 --base 192.168.1.20 --mode fixed "
+                     "--ignore-settings");
+    const std::string ignoring = "02:5A:56:00:01:90";
+    r = Cli("set " + ignoring + " --name Gate --verify-seconds 4 --bind " + kPcIp);
+    EXPECT_EQ(r.code, 5) << r.out;
+    EXPECT_NE(r.out.find("Set success\nnot verified: " + ignoring +
+                         " not seen with the new settings within 4 s"),
+              std::string::npos)
+        << r.out;
 
     r = Shell("'" SEGMENT_SH "' exec-pc " + m_dir +
               " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=wrong '" ZARVON_CLI "' set " + kOutsideMac +
@@ -221,19 +248,71 @@ TEST_F(OnSegment, SettingsAnsweredByBroadcastReportTheirResult) {
     EXPECT_NE(r.out.find("ERROR Incorrect username or password"), std::string::npos) << r.out;
 }
 
-TEST_F(OnSegment, OnlineUpgradeOfCamerasOnTheSegment) {
-    // A fixed camera, and one in DHCP mode that comes back from its restart elsewhere.
+TEST_F(OnSegment, BatchUpgradeOfCamerasOnTheSegmentSummarisesEach) {
+    // A fixed camera, one in DHCP mode that comes back from its restart elsewhere, and one
+    // whose password is not the batch's.
+    StartMoreCameras("cams", "locked",
+                     "--count 1 --first 500 --base 10.0.0.120 --mode fixed "
+                     "--password other");
+    const std::string locked = "02:5A:56:00:01:F4";
+    Outcome r = Cli("upgrade " + kFixedInsideMac + " " + kDhcpInsideMac + " " + locked +
+                    " --online --yes --parallel 3 --time-scale 50 --bind " + kPcIp);
+    EXPECT_EQ(r.code, 1) << r.out;
+    // The summary, one line per camera in the order given, after the jobs' log lines.
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[lines.size() - 3], kFixedInsideMac + " 10.0.0.101 This upgrade is completed");
+    EXPECT_EQ(lines[lines.size() - 2], kDhcpInsideMac + " 10.0.0.154 This upgrade is completed");
+    EXPECT_EQ(lines.back().rfind(locked + " 10.0.0.120 ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("Incorrect username or password"), std::string::npos)
+        << lines.back();
+
+    // The catalogue on the gateway gave each camera its next version, and it took it.
+    std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
     const struct {
-        std::string mac, ipAfter, versionAfter;
-    } cases[] = {{kFixedInsideMac, "10.0.0.101", "1.2.3.2"},
+        std::string mac, ip, version;
+    } after[] = {{kFixedInsideMac, "10.0.0.101", "1.2.3.2"},
                  {kDhcpInsideMac, "10.0.0.154", "1.7.20.5"}};
-    for (const auto& c : cases) {
-        Outcome r = Cli("upgrade " + c.mac + " --online --yes --time-scale 50 --bind " + kPcIp);
-        EXPECT_EQ(r.code, 0) << r.out;
-        // The catalogue on the gateway gave the camera's next version, and it took it.
-        std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
-        EXPECT_EQ(by[c.mac]["version"].asString(), c.versionAfter) << r.out;
-        EXPECT_EQ(by[c.mac]["ip"].asString(), c.ipAfter) << r.out;
+    for (const auto& c : after) {
+        EXPECT_EQ(by[c.mac]["version"].asString(), c.version) << c.mac;
+        EXPECT_EQ(by[c.mac]["ip"].asString(), c.ip) << c.mac;
+    }
+}
+
+TEST_F(OnSegment, OneKeyAllBringsTheBoxAndTheStraysInEachAtAFreeAddress) {
+    Outcome r = Cli("onekey --all --yes --seconds 3 --bind " + kPcIp);
+    ASSERT_EQ(r.code, 0) << r.out;
+    // The box's three cameras and the two outside the subnet move; the six inside stay.
+    std::map<std::string, std::string> movedTo;
+    size_t unchanged = 0;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        char mac[18], from[16], to[16], word[16];
+        if (std::sscanf(line.c_str(), "%17s %15s -> %15s %15s", mac, from, to, word) == 4) {
+            EXPECT_STREQ(word, "verified") << line;
+            movedTo[mac] = to;
+        } else if (line.find(" unchanged") != std::string::npos) {
+            ++unchanged;
+        }
+    }
+    EXPECT_EQ(unchanged, kInside.size()) << r.out;
+    std::set<std::string> taken(kInside.begin(), kInside.end());
+    taken.insert({kPcIp, "10.0.0.1", "10.0.0.0", "10.0.0.255"});
+    std::vector<std::string> movers = kBoxMacs;
+    movers.insert(movers.end(), {kOutsideMac, "02:5A:56:00:00:65"});
+    for (const std::string& mac : movers) {
+        ASSERT_EQ(movedTo.count(mac), 1u) << mac << "\n" << r.out;
+        EXPECT_EQ(movedTo[mac].rfind("10.0.0.", 0), 0u) << movedTo[mac];
+        EXPECT_TRUE(taken.insert(movedTo[mac]).second) << movedTo[mac] << " given twice or taken";
+    }
+    // The search agrees, and flags nothing any more.
+    std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
+    for (const std::string& mac : movers) EXPECT_EQ(by[mac]["ip"].asString(), movedTo[mac]);
+    for (const auto& [mac, c] : by) {
+        EXPECT_FALSE(c["outside_subnet"].asBool()) << mac;
+        EXPECT_FALSE(c["address_conflict"].asBool()) << mac;
     }
 }
 
