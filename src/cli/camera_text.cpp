@@ -1,14 +1,34 @@
 #include "cli/camera_text.h"
 
+#include <cwchar>
+
 #include "base/text_conv.h"
 #include "camlist/camera_list.h"
 #include "camlist/text_util.h"
+
+namespace {
+
+// The invisible marks that reorder the text around them (bidi embeddings, overrides,
+// isolates and the directional marks): a name holding them can show on a terminal as
+// something else than it is.
+bool IsBidiControl(unsigned long u) {
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
+}
+
+}  // namespace
 
 std::wstring TerminalSafe(std::wstring_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (wchar_t c : text) {
         auto u = static_cast<unsigned long>(c);
+        if (IsBidiControl(u)) {
+            wchar_t code[16];
+            std::swprintf(code, 16, L"<U+%04lX>", u);
+            out += code;
+            continue;
+        }
         if (u >= 0x80 && u < 0xA0) {
             out += L"M-";
             u -= 0x80;

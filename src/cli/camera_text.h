@@ -9,7 +9,9 @@
 #include "discovery/camera_types.h"
 
 // text with every control character made visible, as "cat -v" shows them: C0 as "^@".."^_"
-// (ESC as "^["), DEL as "^?", C1 as "M-^@".."M-^_". Everything else stays.
+// (ESC as "^["), DEL as "^?", C1 as "M-^@".."M-^_"; the bidi controls that reorder what a
+// terminal shows (U+061C, U+200E/F, U+202A-202E, U+2066-2069) as "<U+202E>". Everything
+// else stays.
 std::wstring TerminalSafe(std::wstring_view text);
 // The search table's line for entry e numbered n: the export line's columns, padded by the
 // columns a terminal shows (a CJK character takes two), with terminal-safe texts and the

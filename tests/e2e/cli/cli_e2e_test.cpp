@@ -208,13 +208,13 @@ TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
 }
 
 // A camera whose name carries terminal escapes, C1 and DEL controls, a code point above
-// U+10FFFF and a surrogate: the listing stays valid UTF-8, the JSON parses strictly and
-// the table shows the controls instead of obeying them.
+// U+10FFFF, a surrogate and a right-to-left override: the listing stays valid UTF-8, the
+// JSON parses strictly and the table shows the controls instead of obeying them.
 TEST_F(CliAgainstFleet, RogueNameCannotBreakJsonOrDriveTheTerminal) {
     const std::string rogue =
         "\x1B[2J\x1B]0;owned\x07\xF4\x90\x80\x80\xED\xA0\x80\xC2\x9B"
         "31m\x7F"
-        "end";
+        "end\xE2\x80\xAEgnp";
     m_fleet.With([&](std::vector<camsim::SimCamera>& c) { c[1].name = rogue; });
     const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
     std::string bads;
@@ -241,14 +241,15 @@ TEST_F(CliAgainstFleet, RogueNameCannotBreakJsonOrDriveTheTerminal) {
                                      "\x1B[2J\x1B]0;owned\x07" + bads +
                                          "\xC2\x9B"
                                          "31m\x7F"
-                                         "end"}));
+                                         "end\xE2\x80\xAEgnp"}));
 
     CliRun table = RunCli({"search", "--bind", "127.0.0.1", "--seconds", "1.5"}, kEnv);
     ASSERT_EQ(table.nExit, 0) << table.strErr;
     EXPECT_TRUE(zv::IsValidUtf8(table.strOut));
     for (unsigned char c : table.strOut)
         EXPECT_TRUE(c >= 0x20 ? c != 0x7F : c == '\r' || c == '\n');
-    EXPECT_NE(table.strOut.find("^[[2J^[]0;owned^G" + bads + "M-^[31m^?end"), std::string::npos)
+    EXPECT_NE(table.strOut.find("^[[2J^[]0;owned^G" + bads + "M-^[31m^?end<U+202E>gnp"),
+              std::string::npos)
         << table.strOut;
     for (size_t i : {0, 2, 3})
         EXPECT_NE(table.strOut.find(m_original[i].name), std::string::npos) << m_original[i].name;
