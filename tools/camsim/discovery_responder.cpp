@@ -189,17 +189,22 @@ void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const Rou
     std::string user = zv::FieldText(req.szUser);
     std::string pwd = zv::FieldText(req.szPwd);
 
+    std::vector<size_t> moved;
     std::vector<Pending> items = m_fleet.With([&](std::vector<SimCamera>& cams) {
         std::vector<Pending> out;
-        for (SimCamera& c : cams) {
+        for (size_t i = 0; i < cams.size(); ++i) {
+            SimCamera& c = cams[i];
             if (c.silent || std::memcmp(c.mac.data(), req.byMacAddr, 6) != 0 || c.uid != uid)
                 continue;
             in_addr src = AddrOf(c.ip);  // answers from where it was asked
             int32_t result = SET_RESULT_BAD_AUTH;
             if (user == c.user && pwd == c.pwd) {
                 if (!c.ignoreSettings) {
+                    std::string ip = c.ip;
+                    uint16_t port = c.httpPort;
                     Apply(c, req, data + 4);
                     m_fleet.NoteAddress(c);
+                    if (c.ip != ip || c.httpPort != port) moved.push_back(i);
                 }
                 result = SET_RESULT_OK;
             } else if (user == c.lowUser && pwd == c.lowPwd) {
@@ -214,6 +219,8 @@ void DiscoveryResponder::OnSetRequest(const uint8_t* data, size_t len, const Rou
         }
         return out;
     });
+    // The web server is at its new place before the answer leaves.
+    for (size_t i : moved) m_fleet.NoteMoved(i);
     Queue(std::move(items));
 }
 

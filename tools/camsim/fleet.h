@@ -105,9 +105,25 @@ public:
         if (onAddress) onAddress(cam);
     }
 
+    // Called without the lock when a settings request gave camera index another address
+    // or HTTP port: its web server moves there, as a real camera's does.
+    void SetOnMoved(std::function<void(size_t index)> f) {
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_onMoved = std::move(f);
+    }
+    void NoteMoved(size_t index) {
+        std::function<void(size_t)> f;
+        {
+            std::lock_guard<std::mutex> lk(m_mu);
+            f = m_onMoved;
+        }
+        if (f) f(index);
+    }
+
 private:
     std::mutex m_mu;
     std::vector<SimCamera> m_cams;
+    std::function<void(size_t)> m_onMoved;
 };
 
 // A fleet of n cameras at 127.0.10.1, 127.0.10.2, ... (then 127.0.11.x ...), each with a

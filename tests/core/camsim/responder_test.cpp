@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "camsim/fleet.h"
 #include "discovery/datagrams.h"
 #include "test_support.h"
+#include "web/web_servers.h"
 
 namespace {
 
@@ -201,6 +204,49 @@ TEST_F(ResponderTest, SettingsRequestNeedsMacUidAndAccount) {
     }
     EXPECT_TRUE(seen);
     EXPECT_EQ(responder.SendErrors(), 0u);
+}
+
+// Whether a TCP connection to ip:port is taken.
+bool Accepts(const std::string& ip, uint16_t port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+// A camera given another address and port serves its pages there, and no longer at the
+// old place, by the time its answer arrives; one that ignores settings stays put.
+TEST_F(ResponderTest, SettingsMoveTheCamerasWebServer) {
+    fleet.With([](std::vector<camsim::SimCamera>& c) { c[3].ignoreSettings = false; });
+    camsim::WebServers web(fleet);
+    ASSERT_TRUE(web.Start());
+    const camsim::SimCamera cam = camsim::MakeFleet(4)[3];
+    ASSERT_TRUE(Accepts(cam.ip, cam.httpPort));
+    CameraParams p = camsim::ParamsOf(cam);
+    zv::CopyToField(p.szUser, "admin");
+    zv::CopyToField(p.szPwd, "123456");
+    zv::CopyToField(p.szIP, "127.0.10.77");
+    p.nHttpPort = 8077;
+    uint8_t b[SET_REQ_SIZE];
+    req.Send(b, BuildSetRequest(p, b));
+    ASSERT_EQ(req.Collect().size(), 1u);
+    EXPECT_TRUE(Accepts("127.0.10.77", 8077));
+    EXPECT_FALSE(Accepts(cam.ip, cam.httpPort));
+
+    fleet.With([](std::vector<camsim::SimCamera>& c) { c[0].ignoreSettings = true; });
+    const camsim::SimCamera first = camsim::MakeFleet(4)[0];
+    CameraParams q = camsim::ParamsOf(first);
+    zv::CopyToField(q.szUser, "admin");
+    zv::CopyToField(q.szPwd, "123456");
+    q.nHttpPort = 8078;
+    req.Send(b, BuildSetRequest(q, b));
+    ASSERT_EQ(req.Collect().size(), 1u);
+    EXPECT_TRUE(Accepts(first.ip, first.httpPort));
+    EXPECT_FALSE(Accepts(first.ip, 8078));
 }
 
 TEST_F(ResponderTest, IgnoresWhatIsNoRequest) {

@@ -159,9 +159,9 @@ TEST_F(SmartUpgradeTest, FailuresEndWithTheirLine) {
         std::vector<int> statuses;
         int nText;
     } cases[] = {
-        {"catalogue down", false, "123456", true, {-1, 10, 29, 30}, 187},
-        {"wrong password", true, "wrong", true, {-1, 3}, 124},
-        {"unreachable", true, "123456", false, {-1}, 169},
+        {"catalogue down", false, "123456", true, {10, 29, 30}, 187},
+        {"wrong password", true, "wrong", true, {3}, 124},
+        {"unreachable", true, "123456", false, {}, 169},
     };
     StartCatalogue("48.3.16.25", "48.3.16.26");
     for (const Case& c : cases) {
@@ -176,12 +176,15 @@ TEST_F(SmartUpgradeTest, FailuresEndWithTheirLine) {
         }
         ASSERT_TRUE(RunJob(*page));
         std::vector<int> st = LogStatuses(*page->LogList());
-        const int last = st.empty() ? 0 : st.back();
+        ASSERT_FALSE(st.empty());
+        const int last = st.back();
         if (!c.bReachable) {
             EXPECT_TRUE(last == 7 || last == 9) << last;
             st.pop_back();
-        } else {
         }
+        // The page samples the job once a second: a job that fails at once may be past
+        // its start (-1) by the first sample.
+        if (!st.empty() && st.front() == -1) st.erase(st.begin());
         EXPECT_EQ(st, c.statuses);
         EXPECT_TRUE(LastLine(*page).endsWith(Str(c.nText))) << LastLine(*page).toStdString();
         EXPECT_TRUE(page->UpgradeButton()->isEnabled());

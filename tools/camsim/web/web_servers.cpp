@@ -66,6 +66,7 @@ WebServers::~WebServers() { Stop(); }
 
 bool WebServers::Start() {
     if (!m_server.Start()) return false;
+    m_fleet.SetOnMoved([this](size_t index) { Move(index); });
     struct Addr {
         std::string ip;
         uint16_t port;
@@ -83,7 +84,25 @@ bool WebServers::Start() {
     return ok;
 }
 
-void WebServers::Stop() { m_server.Stop(); }
+void WebServers::Stop() {
+    m_fleet.SetOnMoved(nullptr);
+    m_server.Stop();
+}
+
+void WebServers::Move(size_t index) {
+    if (m_server.Stopping()) return;
+    std::string ip;
+    uint16_t port = 0;
+    bool refuse = false;
+    m_fleet.With([&](std::vector<SimCamera>& cams) {
+        ip = cams[index].ip;
+        port = cams[index].httpPort;
+        refuse = cams[index].webFault == kFaultRefuse;
+    });
+    m_server.Unlisten(static_cast<int>(index));
+    // An address no interface here has (a camera moved out of reach) leaves it unreachable.
+    if (!refuse) m_server.Listen(static_cast<int>(index), ip, port);
+}
 
 bool WebServers::Authorised(const SimCamera& cam, const std::map<std::string, std::string>& q,
                             bool lowAllowed) const {

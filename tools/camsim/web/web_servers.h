@@ -32,6 +32,8 @@ public:
 
 private:
     void Serve(int index, int fd);
+    // Camera index took another address or port by a settings request: listen there.
+    void Move(size_t index);
     // Goes down (no listener, silent to searches), sends the answer, comes back after
     // restartMs with the new version (and a DHCP camera at its new address).
     void Restart(int index, const std::function<void()>& reply);
