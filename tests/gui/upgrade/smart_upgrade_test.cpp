@@ -182,9 +182,8 @@ TEST_F(SmartUpgradeTest, FailuresEndWithTheirLine) {
             EXPECT_TRUE(last == 7 || last == 9) << last;
             st.pop_back();
         }
-        // The page samples the job once a second: a job that fails at once may be past
-        // its start (-1) by the first sample.
-        if (!st.empty() && st.front() == -1) st.erase(st.begin());
+        // A job that fails at once may be past its start (-1) by the first sample.
+        st.erase(st.begin(), st.begin() + static_cast<long>(FirstStepLine(st)));
         EXPECT_EQ(st, c.statuses);
         EXPECT_TRUE(LastLine(*page).endsWith(Str(c.nText))) << LastLine(*page).toStdString();
         EXPECT_TRUE(page->UpgradeButton()->isEnabled());
