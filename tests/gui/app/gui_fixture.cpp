@@ -32,22 +32,30 @@ bool EnterPrivateNetworkNamespace() {
     return SetLoopbackUp(true);
 }
 
+AdapterRecord FakeAdapterRecord(uint32_t nIndex, const std::string& strName,
+                                const std::string& strDescription, const std::string& strIP,
+                                const std::string& strMask, const std::string& strGateway,
+                                uint32_t nType) {
+    AdapterRecord r;
+    r.strAdapterName = strName;
+    r.strDescription = strDescription;
+    r.bHaveCurrent = true;
+    r.strCurrentIP = strIP;
+    r.strCurrentMask = strMask;
+    r.nIndex = nIndex;
+    r.nType = nType;
+    r.vecIPMask = {{strIP, strMask}};
+    r.vecGateway = {strGateway};
+    r.byAddress[5] = static_cast<uint8_t>(nIndex);
+    r.nAddressLength = 6;
+    return r;
+}
+
 int CFakeAdapters::QueryAdapters(std::vector<AdapterRecord>& out) {
     uint32_t index = 1;
     for (const auto& [desc, ip] : m_cards) {
-        AdapterRecord r;
-        r.strAdapterName = "{" + desc + "}";
-        r.strDescription = desc;
-        r.bHaveCurrent = true;
-        r.strCurrentIP = ip;
-        r.strCurrentMask = "255.0.0.0";
-        r.nIndex = index;
-        r.nType = 24;
-        r.vecIPMask = {{ip, "255.0.0.0"}};
-        r.vecGateway = {"127.0.0.254"};
-        r.byAddress[5] = static_cast<uint8_t>(index);
-        r.nAddressLength = 6;
-        out.push_back(r);
+        out.push_back(
+            FakeAdapterRecord(index, "{" + desc + "}", desc, ip, "255.0.0.0", "127.0.0.254", 24));
         ++index;
     }
     return 0;

@@ -34,6 +34,12 @@ public:
 // Sets loopback up or down in the current namespace.
 bool SetLoopbackUp(bool bUp);
 
+// One up Ethernet-like adapter with one address, as an adapter source reports it.
+AdapterRecord FakeAdapterRecord(uint32_t nIndex, const std::string& strName,
+                                const std::string& strDescription, const std::string& strIP,
+                                const std::string& strMask, const std::string& strGateway,
+                                uint32_t nType);
+
 // Adapters given by the test: (description, address) pairs.
 class CFakeAdapters : public IAdapterSource {
 public:

@@ -51,19 +51,9 @@ public:
     int QueryAdapters(std::vector<AdapterRecord>& out) override {
         uint32_t index = 1;
         for (const std::string& ip : m_ips) {
-            AdapterRecord r;
-            r.strAdapterName = "{card" + std::to_string(index) + "}";
-            r.strDescription = "Card " + ip;
-            r.bHaveCurrent = true;
-            r.strCurrentIP = ip;
-            r.strCurrentMask = "255.255.255.0";
-            r.nIndex = index;
-            r.nType = 6;
-            r.vecIPMask = {{ip, "255.255.255.0"}};
-            r.vecGateway = {"192.168.1.1"};
-            r.byAddress[5] = static_cast<uint8_t>(index++);
-            r.nAddressLength = 6;
-            out.push_back(r);
+            out.push_back(FakeAdapterRecord(index, "{card" + std::to_string(index) + "}",
+                                            "Card " + ip, ip, "255.255.255.0", "192.168.1.1", 6));
+            ++index;
         }
         return 0;
     }
