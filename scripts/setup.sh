@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what this machine lacks for running the program
 # (`setup.sh run`: build the window, the command line and the simulator, run them in a
-# private network namespace) or for the tests as well (`setup.sh`, the default). Idempotent:
+# private network namespace), for the tests as well (`setup.sh`, the default), or for the
+# Windows build (`setup.sh windows`). Idempotent:
 # with everything present it installs nothing.
 set -euo pipefail
 
@@ -20,10 +21,16 @@ test_packages=(
   dpkg-dev file
 )
 
+# The Windows build and its tests under Wine (scripts/setup-windows.sh adds jsoncpp's
+# source): the mingw-w64 cross compiler with posix threads, Wine, GoogleTest's and CLI11's
+# sources.
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev libcli11-dev)
+
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

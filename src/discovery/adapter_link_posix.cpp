@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/packet_info_posix.h"
 #include "discovery/adapter_link.h"
 
 namespace {
@@ -66,19 +67,8 @@ int SendOnAdapter(zv::socket_t s, const AdapterLink& link, const uint8_t* data, 
     h.msg_namelen = sizeof to;
     h.msg_iov = &iov;
     h.msg_iovlen = 1;
-    alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    if (link.nIfIndex != 0) {
-        h.msg_control = ctl;
-        h.msg_controllen = sizeof ctl;
-        cmsghdr* c = CMSG_FIRSTHDR(&h);
-        c->cmsg_level = IPPROTO_IP;
-        c->cmsg_type = IP_PKTINFO;
-        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(link.nIfIndex);
-        info.ipi_spec_dst = link.addr;
-        std::memcpy(CMSG_DATA(c), &info, sizeof info);
-    }
+    alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace];
+    if (link.nIfIndex != 0) zv::AttachPacketInfo(h, ctl, link.nIfIndex, link.addr);
     return static_cast<int>(::sendmsg(s, &h, MSG_NOSIGNAL));
 }
 
@@ -86,7 +76,7 @@ int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size
                      bool& bOurs) {
     iovec iov{buf, len};
     sockaddr_in from{};
-    alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
     msghdr h{};
     h.msg_name = &from;
     h.msg_namelen = sizeof from;
@@ -98,10 +88,8 @@ int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size
     ssize_t n = ::recvmsg(s, &h, MSG_TRUNC | MSG_DONTWAIT);
     if (n < 0) return -1;
     bOurs = link.nIfIndex == 0;  // bound to the address itself: the system chose already
-    for (cmsghdr* c = CMSG_FIRSTHDR(&h); c && !bOurs; c = CMSG_NXTHDR(&h, c)) {
-        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
-        in_pktinfo info;
-        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+    in_pktinfo info{};
+    if (!bOurs && zv::FindPacketInfo(h, info)) {
         uint32_t dst = info.ipi_addr.s_addr;
         bOurs =
             static_cast<unsigned>(info.ipi_ifindex) == link.nIfIndex &&

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "base/fixed_field.h"
+#include "base/packet_info_posix.h"
 
 namespace camsim {
 namespace {
@@ -123,7 +124,7 @@ void DiscoveryResponder::ReceiveLoop() {
         if (!(fds[0].revents & POLLIN)) continue;
         sockaddr_in from{};
         iovec iov{buf.data(), buf.size()};
-        alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
         msghdr h{};
         h.msg_name = &from;
         h.msg_namelen = sizeof from;
@@ -133,13 +134,9 @@ void DiscoveryResponder::ReceiveLoop() {
         h.msg_controllen = sizeof ctl;
         ssize_t n = ::recvmsg(m_sock, &h, MSG_DONTWAIT);
         if (n < 0) continue;
-        unsigned ifindex = 0;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
-            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
-            in_pktinfo info;
-            std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            ifindex = static_cast<unsigned>(info.ipi_ifindex);
-        }
+        in_pktinfo info{};
+        unsigned ifindex =
+            zv::FindPacketInfo(h, info) ? static_cast<unsigned>(info.ipi_ifindex) : 0;
         OnDatagram(buf.data(), static_cast<size_t>(n), RouteTo(from, ifindex));
     }
 }
@@ -302,8 +299,9 @@ void DiscoveryResponder::SendBatch(std::vector<Pending>& batch) {
     const size_t n = batch.size();
     std::vector<mmsghdr> msgs(n);
     std::vector<iovec> iovs(n);
-    constexpr size_t kCtl = CMSG_SPACE(sizeof(in_pktinfo));
-    std::vector<uint8_t> ctl(n * kCtl, 0);
+    // Records for sendmmsg, each aligned as a cmsghdr.
+    std::vector<cmsghdr> ctl((n * zv::kPacketInfoSpace + sizeof(cmsghdr) - 1) / sizeof(cmsghdr));
+    auto* ctlBytes = reinterpret_cast<uint8_t*>(ctl.data());
     for (size_t i = 0; i < n; ++i) {
         Pending& p = batch[i];
         iovs[i] = {p.bytes.data(), p.bytes.size()};
@@ -313,18 +311,8 @@ void DiscoveryResponder::SendBatch(std::vector<Pending>& batch) {
         h.msg_namelen = sizeof p.to;
         h.msg_iov = &iovs[i];
         h.msg_iovlen = 1;
-        if (p.from.s_addr != htonl(INADDR_ANY) || p.ifindex != 0) {
-            h.msg_control = ctl.data() + i * kCtl;
-            h.msg_controllen = kCtl;
-            cmsghdr* c = CMSG_FIRSTHDR(&h);
-            c->cmsg_level = IPPROTO_IP;
-            c->cmsg_type = IP_PKTINFO;
-            c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-            in_pktinfo info{};
-            info.ipi_ifindex = static_cast<int>(p.ifindex);
-            info.ipi_spec_dst = p.from;
-            std::memcpy(CMSG_DATA(c), &info, sizeof info);
-        }
+        if (p.from.s_addr != htonl(INADDR_ANY) || p.ifindex != 0)
+            zv::AttachPacketInfo(h, ctlBytes + i * zv::kPacketInfoSpace, p.ifindex, p.from);
     }
     size_t done = 0;
     while (done < n) {
@@ -340,10 +328,9 @@ void DiscoveryResponder::SendBatch(std::vector<Pending>& batch) {
         // the source, still out of the same interface.
         msghdr& h = msgs[done].msg_hdr;
         if (h.msg_control) {
-            in_pktinfo info;
-            std::memcpy(&info, CMSG_DATA(CMSG_FIRSTHDR(&h)), sizeof info);
-            info.ipi_spec_dst.s_addr = htonl(INADDR_ANY);
-            std::memcpy(CMSG_DATA(CMSG_FIRSTHDR(&h)), &info, sizeof info);
+            in_addr any{};
+            any.s_addr = htonl(INADDR_ANY);
+            zv::AttachPacketInfo(h, static_cast<uint8_t*>(h.msg_control), batch[done].ifindex, any);
         }
         if (::sendmsg(m_sock, &h, 0) >= 0)
             ++m_nSent;

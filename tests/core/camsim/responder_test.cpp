@@ -11,6 +11,7 @@
 #include <map>
 
 #include "base/fixed_field.h"
+#include "base/packet_info_posix.h"
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "discovery/datagrams.h"
@@ -56,22 +57,15 @@ public:
         to.sin_port = htons(DISCOVERY_CAMERA_PORT);
         to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
         iovec iov{const_cast<uint8_t*>(data), len};
-        alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace];
         msghdr h{};
         h.msg_name = &to;
         h.msg_namelen = sizeof to;
         h.msg_iov = &iov;
         h.msg_iovlen = 1;
-        h.msg_control = ctl;
-        h.msg_controllen = sizeof ctl;
-        cmsghdr* c = CMSG_FIRSTHDR(&h);
-        c->cmsg_level = IPPROTO_IP;
-        c->cmsg_type = IP_PKTINFO;
-        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(if_nametoindex("lo"));
-        info.ipi_spec_dst.s_addr = htonl(INADDR_LOOPBACK);
-        std::memcpy(CMSG_DATA(c), &info, sizeof info);
+        in_addr src{};
+        src.s_addr = htonl(INADDR_LOOPBACK);
+        zv::AttachPacketInfo(h, ctl, if_nametoindex("lo"), src);
         m_t0 = Clock::now();
         sendmsg(m_sock, &h, 0);
     }
@@ -86,7 +80,7 @@ public:
             uint8_t buf[2048];
             sockaddr_in from{};
             iovec iov{buf, sizeof buf};
-            alignas(cmsghdr) uint8_t ctl[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+            alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
             msghdr h{};
             h.msg_name = &from;
             h.msg_namelen = sizeof from;
@@ -97,7 +91,7 @@ public:
             ssize_t n = recvmsg(m_sock, &h, 0);
             if (n < 0) return out;
             in_pktinfo info{};
-            if (CMSG_FIRSTHDR(&h)) std::memcpy(&info, CMSG_DATA(CMSG_FIRSTHDR(&h)), sizeof info);
+            zv::FindPacketInfo(h, info);
             out.push_back({Text(from.sin_addr), Text(info.ipi_addr),
                            std::vector<uint8_t>(buf, buf + n),
                            std::chrono::duration<double, std::milli>(Clock::now() - m_t0).count()});
