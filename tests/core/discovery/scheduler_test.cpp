@@ -85,26 +85,39 @@ private:
             h.msg_controllen = sizeof ctl;
             ssize_t n = recvmsg(m_sock, &h, 0);
             if (n < 0) continue;
-            Item it{
-                zv::GetTickCount(), std::vector<uint8_t>(buf, buf + n), ntohs(from.sin_port), {}};
+            Item it{0, std::vector<uint8_t>(buf, buf + n), ntohs(from.sin_port), {}};
+            bool stamped = false;
             for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
                 if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
                     it.dst = reinterpret_cast<in_pktinfo*>(CMSG_DATA(c))->ipi_addr;
-                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
-                    it.tick -= LateBy(*reinterpret_cast<timespec*>(CMSG_DATA(c)));
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    it.tick = TickAt(*reinterpret_cast<timespec*>(CMSG_DATA(c)));
+                    stamped = true;
+                }
             }
+            if (!stamped) it.tick = zv::GetTickCount();
             std::lock_guard<std::mutex> lk(m_mu);
             m_items.push_back(std::move(it));
             m_cv.notify_all();
         }
     }
-    // Program milliseconds between the datagram's arrival (the kernel's stamp; on loopback
-    // the moment it was sent) and now, so a late reader does not stamp it late.
-    static uint32_t LateBy(const timespec& arrived) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        double ms = (now.tv_sec - arrived.tv_sec) * 1e3 + (now.tv_nsec - arrived.tv_nsec) / 1e6;
-        return ms > 0 ? static_cast<uint32_t>(ms * zv::TimeScale()) : 0;
+    // The program time of the datagram's arrival (the kernel's stamp; on loopback the
+    // moment it was sent), so a late reader does not stamp it late. The wall clock is read
+    // before the program clock: a thread interrupted between the two then stamps a little
+    // late, never before the send. An interruption longer than 0.1 ms is read again.
+    static uint32_t TickAt(const timespec& arrived) {
+        for (int attempt = 0;; ++attempt) {
+            timespec before{}, after{};
+            clock_gettime(CLOCK_REALTIME, &before);
+            uint32_t now = zv::GetTickCount();
+            clock_gettime(CLOCK_REALTIME, &after);
+            if (MsBetween(before, after) > 0.1 && attempt < 100) continue;
+            double late = MsBetween(arrived, before) * zv::TimeScale();
+            return late > 0 ? now - static_cast<uint32_t>(late) : now;
+        }
+    }
+    static double MsBetween(const timespec& from, const timespec& to) {
+        return (to.tv_sec - from.tv_sec) * 1e3 + (to.tv_nsec - from.tv_nsec) / 1e6;
     }
     int m_sock = -1;
     bool m_ok = false;
