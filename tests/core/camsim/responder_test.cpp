@@ -140,7 +140,7 @@ TEST_F(ResponderTest, EachCameraAnswersFromItsOwnAddressAfterItsDelay) {
             EXPECT_EQ(std::memcmp(b.data() + 4, &p, 320), 0);
             EXPECT_EQ(std::memcmp(b.data() + 324, cams[i].extra.data(), 192), 0);
         }
-        EXPECT_LT(by[cams[0].ip].ms, 150.0);
+        EXPECT_LT(by[cams[0].ip].ms, by[cams[1].ip].ms);  // no delay answers first
         EXPECT_GE(by[cams[1].ip].ms, 295.0);
     }
 }

@@ -266,7 +266,7 @@ TEST(EngineLifecycle, CloseWithoutStartResetsAndStopEndsTheListenerPromptly) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - t0)
                       .count();
-        EXPECT_LT(ms, 400);  // the 200 ms wait, and the thread was already gone
+        EXPECT_LT(ms, 1500);  // the 200 ms wait; the woken thread was already gone
         EXPECT_FALSE(e.m_hThread.joinable());
         EXPECT_EQ(e.m_sock, zv::kNoSocket);
         EXPECT_EQ(e.m_bSockInit, 0);

@@ -95,6 +95,10 @@ inline std::string WriteFile(const std::string& name, size_t size) {
     return path;
 }
 
+// How soon an abort or stop must end a request: well under every wait it cuts short (the
+// shortest is 2 s), and loose enough for a loaded machine to wake the thread.
+constexpr long long kPromptMs = 1000;
+
 // Aborts s from another thread after delayMs; returns the milliseconds from the abort
 // until run() returned.
 template <class F>

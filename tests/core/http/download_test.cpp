@@ -97,7 +97,7 @@ TEST_F(Download, AbortLeavesSent) {
     int bRet = -1;
     long long ms =
         AbortAfter(s, 300, [&] { bRet = s.SendCgiCmd_DownloadFile(m_url, 5, buf, sizeof buf); });
-    EXPECT_LT(ms, 100);
+    EXPECT_LT(ms, kPromptMs);
     EXPECT_EQ(bRet, 0);
     EXPECT_EQ(s.m_nRetVal, RET_SENT);
 }

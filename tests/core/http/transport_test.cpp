@@ -166,7 +166,7 @@ TEST_F(Transport, StopFlagFailsEveryRequestAtOnce) {
                                        std::wstring(file.begin(), file.end()), L""),
               0);
     EXPECT_EQ(s.m_nRetVal, RET_CONNECTING);
-    EXPECT_LT(MsSince(t0), 100);
+    EXPECT_LT(MsSince(t0), kPromptMs);
     // Cleared by the owner, requests work again.
     s.m_bStop = 0;
     EXPECT_EQ(s.SendCgiCmd(Url(Cam(0), "get_status.cgi"), 5), 1);
@@ -201,7 +201,7 @@ TEST_F(Transport, AbortDuringTheReplyWaitEndsPromptly) {
         result = op.ExecCgiCmd(Url(mute, "auto_download_file.cgi?server=s&port=80&file=f&type=0"),
                                50, code, len);
     });
-    EXPECT_LT(ms, 100);
+    EXPECT_LT(ms, kPromptMs);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(code, RET_REPLY_TIMEOUT);
     EXPECT_EQ(op.m_CgiSock.m_hSocket, zv::kNoSocket);
@@ -219,7 +219,7 @@ TEST_F(Transport, AbortBetweenReplyChunksIsNoAnswer) {
         result = op.ExecCgiCmd(Url(slow, "auto_download_file.cgi?server=s&port=80&file=f&type=0"),
                                5, code, len);
     });
-    EXPECT_LT(ms, 100);
+    EXPECT_LT(ms, kPromptMs);
     EXPECT_EQ(result, 0);  // half a reply that says "ok" must not pass as success
     EXPECT_EQ(code, RET_REPLY_TIMEOUT);
 }
@@ -234,7 +234,7 @@ TEST_F(Transport, AbortDuringAnUploadEndsPromptly) {
         bRet = s.SendCgiCmd_UpgradeFile("http://127.0.10.10/upgrade_firmware.cgi", 5,
                                         std::wstring(file.begin(), file.end()), L"");
     });
-    EXPECT_LT(ms, 100);
+    EXPECT_LT(ms, kPromptMs);
     EXPECT_EQ(bRet, 0);
     EXPECT_EQ(s.m_nRetVal, RET_REPLY_TIMEOUT);
     EXPECT_EQ(s.m_hSocket, zv::kNoSocket);

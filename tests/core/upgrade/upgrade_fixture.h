@@ -28,7 +28,7 @@
 #include "web/web_servers.h"
 
 constexpr const char* kCatalogueIp = "127.0.9.1";
-constexpr double kTimeScale = 50;
+constexpr double kTimeScale = 20;
 
 // Records every status the job sets, in order (repeats of the same status once), from
 // the status the handle holds when recording starts. Told by the worker itself, so no
