@@ -351,6 +351,21 @@ TEST_F(CliAgainstFleet, PasswordPromptOnATerminalDoesNotEcho) {
     EXPECT_EQ(Camera(2).httpPort, 8082);
 }
 
+// Ctrl+Z at the prompt hands the shell a terminal that echoes; after fg, echo is off
+// again before the prompt shows anew, so the password never appears.
+TEST_F(CliAgainstFleet, SuspendedPromptGivesEchoBackAndTakesItAgainOnResume) {
+    JobStopEcho echo;
+    CliRun r = RunCliSuspendedAtPrompt(
+        {"set", "--bind", "127.0.0.1", Mac(m_original[2]), "--port", "8083"}, kEnv, "Password: ",
+        kPwd + "\n", echo);
+    ASSERT_TRUE(echo.bStopped) << r.strOut;
+    EXPECT_TRUE(echo.bWhileStopped);
+    EXPECT_FALSE(echo.bAfterResume);
+    EXPECT_EQ(r.nExit, 0) << r.strOut;
+    EXPECT_EQ(r.strOut.find(kPwd), std::string::npos) << r.strOut;
+    EXPECT_EQ(Camera(2).httpPort, 8083);
+}
+
 TEST_F(CliAgainstFleet, OneKeyRefusesDhcpAndMovesAFixedCamera) {
     // Camera 3 is in DHCP mode: refused before anything is sent.
     ASSERT_EQ(m_original[3].dhcp, 1);
