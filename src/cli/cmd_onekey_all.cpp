@@ -12,6 +12,7 @@
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
 #include "cli/settings_request.h"
+#include "cli/stop_signals.h"
 #include "cli/verify_change.h"
 #include "i18n/string_table.h"
 
@@ -23,6 +24,7 @@ struct Move {
     bool bMisplaced = false;
     int nPlan = 0;  // ONEKEY_* of the plan
     FreeOneKeyPlan plan;
+    bool bSent = false;   // false: a stop request came first
     int32_t nResult = 0;  // the camera's answer
     size_t nWatch = 0;
 };
@@ -63,14 +65,6 @@ std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardE
     return moves;
 }
 
-bool Confirm() {
-    std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(152)).c_str());
-    std::fflush(stderr);
-    std::string answer;
-    ReadStdinLine(answer);
-    return answer == "y" || answer == "Y" || answer == "yes";
-}
-
 }  // namespace
 
 int CmdOneKeyAll(const SetOptions& opt) {
@@ -98,7 +92,7 @@ int CmdOneKeyAll(const SetOptions& opt) {
         bAny = bAny || (m.bMisplaced && m.nPlan == ONEKEY_PLANNED);
     }
     if (opt.bDryRun) return EXIT_DONE;
-    if (bAny && !opt.bYes && !Confirm()) {
+    if (bAny && !opt.bYes && !ConfirmOneKey()) {
         PrintError("cancelled; nothing was sent");
         return EXIT_FAILED;
     }
@@ -109,6 +103,8 @@ int CmdOneKeyAll(const SetOptions& opt) {
     CChangeWatch watch(session);
     for (Move& m : moves) {
         if (!m.bMisplaced || m.nPlan != ONEKEY_PLANNED) continue;
+        if (StopSignal() != 0) break;
+        m.bSent = true;
         CameraEntry req = m.entry;
         std::memcpy(req.params.szUser, creds.szUser, sizeof creds.szUser);
         std::memcpy(req.params.szPwd, creds.szPwd, sizeof creds.szPwd);
@@ -130,6 +126,11 @@ int CmdOneKeyAll(const SetOptions& opt) {
             rc = EXIT_FAILED;
             continue;
         }
+        if (!m.bSent || (m.nResult == 0 && StopSignal() != 0)) {
+            PrintLine(PlanText(m) + (m.bSent ? L" sent; its answer was not awaited" : L" not sent"));
+            rc = EXIT_FAILED;
+            continue;
+        }
         if (m.nResult != SET_RESULT_OK) {
             PrintLine(PlanText(m) + L" " + RefusalText(m.nResult, m.entry, opt.dTimeout));
             rc = EXIT_FAILED;
@@ -143,5 +144,7 @@ int CmdOneKeyAll(const SetOptions& opt) {
         PrintLine(PlanText(m) + L" " + zv::AnsiToWide(VerifyWord(v)));
         if (!v.Verified() && rc == EXIT_DONE) rc = EXIT_NOT_VERIFIED;
     }
+    if (StopSignal() != 0)
+        return ReportStop("the cameras marked \"not sent\" were left as they were");
     return rc;
 }

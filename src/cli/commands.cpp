@@ -282,18 +282,9 @@ int CmdOneKey(const SetOptions& opt) {
                                                         {108, &plan.strDns2}};
     for (const auto& [id, value] : rows) PrintLine(PadToColumns(LoadStrId(id), 16) + *value);
     std::fflush(stdout);
-    if (!opt.bYes) {
-        std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(152)).c_str());
-        std::fflush(stderr);
-        std::string answer;
-        {
-            CStdinWait wait("cancelled; nothing was sent");
-            ReadStdinLine(answer);
-        }
-        if (answer != "y" && answer != "Y" && answer != "yes") {
-            PrintError("cancelled; nothing was sent");
-            return EXIT_FAILED;
-        }
+    if (!opt.bYes && !ConfirmOneKey()) {
+        PrintError("cancelled; nothing was sent");
+        return EXIT_FAILED;
     }
     if (int rc = ReadCredentials(opt, entry.params)) return rc;
     ApplyOneKeyPlan(entry.params, plan);

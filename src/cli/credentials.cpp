@@ -1,5 +1,6 @@
 #include "cli/credentials.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -11,6 +12,11 @@ bool ReadStdinLine(std::string& strLine) {
     while (!strLine.empty() && (strLine.back() == '\r' || strLine.back() == '\n'))
         strLine.pop_back();
     return true;
+}
+
+bool IsYesAnswer(std::string strAnswer) {
+    for (char& c : strAnswer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strAnswer == "y" || strAnswer == "yes";
 }
 
 int ReadPassword(bool bFromStdin, std::string& strPwd, std::string& strError) {

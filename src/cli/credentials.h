@@ -8,3 +8,5 @@
 int ReadPassword(bool bFromStdin, std::string& strPwd, std::string& strError);
 // One line of standard input without its line end; false at end of input.
 bool ReadStdinLine(std::string& strLine);
+// Whether an answer to a [y/N] question is yes: "y" or "yes" in any case.
+bool IsYesAnswer(std::string strAnswer);

@@ -1,5 +1,6 @@
 #include "cli/settings_request.h"
 
+#include <cstdio>
 #include <cwchar>
 
 #include "base/text_conv.h"
@@ -7,6 +8,7 @@
 #include "camlist/onekey_plan.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
+#include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 
 int ReadCredentials(const SetOptions& opt, CameraParams& p) {
@@ -25,6 +27,14 @@ int ReadCredentials(const SetOptions& opt, CameraParams& p) {
     }
     SetCredentials(p, user, wpwd);
     return EXIT_DONE;
+}
+
+bool ConfirmOneKey() {
+    std::fprintf(stderr, "%s [y/N] ", zv::WideToOem(LoadStrId(152)).c_str());
+    std::fflush(stderr);
+    std::string answer;
+    CStdinWait wait("cancelled; nothing was sent");
+    return ReadStdinLine(answer) && IsYesAnswer(answer);
 }
 
 int32_t SendSettingsAndWait(CSearchSession& session, const CameraEntry& entry, double dTimeout) {

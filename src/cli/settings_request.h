@@ -11,6 +11,9 @@
 // Reads the password (see credentials.h) and writes the account and password into p.
 // EXIT_DONE, or EXIT_USAGE after printing why.
 int ReadCredentials(const SetOptions& opt, CameraParams& p);
+// Asks the One Key Set question (string 152) on standard error and reads the answer;
+// true for yes. A stop request while it waits ends the command: nothing was sent.
+bool ConfirmOneKey();
 // Sends entry's params and waits up to dTimeout seconds for that camera's answer.
 // Returns SET_RESULT_OK / _BAD_AUTH / _NO_RIGHT, 2 when the send failed, 0 when no
 // answer came.

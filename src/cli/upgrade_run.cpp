@@ -1,12 +1,12 @@
 #include "cli/upgrade_run.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "cli/camera_text.h"
 #include "cli/console_io.h"
+#include "cli/credentials.h"
 #include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 #include "upgrade/upgrade_status.h"
@@ -20,8 +20,7 @@ int CConfirmOnce::Ask(const std::atomic<int32_t>& bAborted) {
     std::string answer;
     if (!ReadLineUntil(answer, [&] { return StopSignal() != 0 || bAborted; }))
         return 1;  // end of input or an abort: no
-    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    m_nAnswer = answer == "y" || answer == "yes" ? 0 : 1;
+    m_nAnswer = IsYesAnswer(answer) ? 0 : 1;
     return m_nAnswer;
 }
 

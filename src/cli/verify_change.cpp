@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "cli/cli_common.h"
+#include "cli/stop_signals.h"
 
 CChangeWatch::CChangeWatch(CSearchSession& session) : m_session(session) {
     m_session.SetFoundObserver([this](const CameraEntry& e) {
@@ -26,7 +27,8 @@ void CChangeWatch::Run() {
             if (!v.Verified() && !v.Expired(now)) return false;
         return true;
     };
-    while (!settled()) m_session.Pump(50, settled);
+    // The pump returns at once on a stop request: so must this loop.
+    while (!settled() && StopSignal() == 0) m_session.Pump(50, settled);
 }
 
 std::wstring VerifyLine(const CSettingsVerifier& v, double dSeconds) {

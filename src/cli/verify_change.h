@@ -16,7 +16,7 @@ public:
 
     // Starts watching one accepted change now; returns its index.
     size_t Add(const CameraParams& sent, double dSeconds);
-    // Pumps the search until every change was seen or its wait is over.
+    // Pumps the search until every change was seen or its wait is over, or a stop request.
     void Run();
     const CSettingsVerifier& At(size_t i) const { return m_vecWatch[i]; }
 

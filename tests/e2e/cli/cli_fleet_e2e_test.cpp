@@ -6,6 +6,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -83,6 +85,37 @@ TEST_F(CliFleet, SetIsVerifiedOnlyWhenTheCameraShowsTheNewSettings) {
         EXPECT_EQ(r.strOut, c.strOut);
     }
     EXPECT_EQ(Cam(1).httpPort, 8080);  // it said yes and kept its port
+}
+
+// A stop request ends the command's waits at once and says what was left undone: the
+// watch for an accepted change (not when its time is up), and the question of
+// onekey --all (nothing sent).
+TEST_F(CliFleet, StopRequestsEndTheWaitsAtOnce) {
+    StartFleet({"127.0.10.1", "10.0.0.100"});
+    Change(0, [](camsim::SimCamera& c) { c.ignoreSettings = true; });
+    const struct {
+        std::vector<std::string> args;
+        std::string strShown;  // the signal comes once this is on the terminal
+        std::string strStop;
+    } kCases[] = {
+        {{"set", "--bind", "127.0.0.1", Mac(0), "--port", "8091", "--verify-seconds", "60"},
+         "Set success",
+         "the settings were accepted; the camera was not looked for again"},
+        {{"onekey", "--bind", "127.0.0.1", "--all", "--seconds", "2.5"},
+         "[y/N]",
+         "cancelled; nothing was sent"},
+    };
+    for (const auto& c : kCases) {
+        bool bEcho = false;
+        const auto t0 = std::chrono::steady_clock::now();
+        CliRun r = RunCliOnTerminalSignalled(c.args, kEnv, c.strShown, SIGINT, bEcho);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << c.strStop;
+        EXPECT_EQ(r.nExit, 1) << r.strOut;
+        EXPECT_NE(r.strOut.find("zarvon-cli: stopped by SIGINT: " + c.strStop), std::string::npos)
+            << r.strOut;
+    }
+    EXPECT_EQ(m_responder.SetRequests(), 1u) << "only the first command's request";
+    EXPECT_EQ(Cam(1).ip, "10.0.0.100");
 }
 
 TEST_F(CliFleet, OneKeyProposesTheNextFreeAddressWhenTheRuleCollides) {

@@ -87,7 +87,10 @@ CliRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std
     bool bPrompted = false;
     for (;;) {
         pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 20000) <= 0) break;  // the child hangs: give up
+        if (poll(&fd, 1, 20000) <= 0) {
+            kill(pid, SIGKILL);  // the child hangs: end it, and the test sees signal 9
+            break;
+        }
         char buf[4096];
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;  // EIO once the child has closed the terminal
