@@ -1,6 +1,7 @@
 #include "cli/cli_common.h"
 
 #include <cctype>
+#include <cwchar>
 #include <memory>
 
 #include "base/socket_compat.h"
@@ -61,6 +62,12 @@ int ResolveAdapter(const AdapterChoice& choice, BoundAdapter& out) {
 uint32_t Millis(double dSeconds) {
     if (dSeconds <= 0) return 0;
     return dSeconds > 86400 ? 86400000u : static_cast<uint32_t>(dSeconds * 1000);
+}
+
+std::wstring SecondsText(double dSeconds) {
+    wchar_t secs[32];
+    std::swprintf(secs, 32, L"%g", dSeconds);
+    return secs;
 }
 
 int StartSearch(CSearchSession& session, const BoundAdapter& bound) {

@@ -25,6 +25,8 @@ NetCardEntry FlagCard(const BoundAdapter& bound);
 int ResolveAdapter(const AdapterChoice& choice, BoundAdapter& out);
 // Seconds of an option as milliseconds, bounded to a day.
 uint32_t Millis(double dSeconds);
+// Seconds as a message shows them: "2.5", "10".
+std::wstring SecondsText(double dSeconds);
 // Starts the search on the bound address; prints string 119 when it cannot.
 int StartSearch(CSearchSession& session, const BoundAdapter& bound);
 // "aa:bb:cc:dd:ee:ff" in upper case; false when the text is not a colon-separated MAC.

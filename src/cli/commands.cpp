@@ -127,10 +127,7 @@ int CmdAdapters(bool bJson) {
             v["dns2"] = Utf8Of(c.strDns2);
             arr.append(v);
         }
-        Json::StreamWriterBuilder b;
-        b["indentation"] = "  ";
-        b["emitUTF8"] = true;
-        std::cout << Json::writeString(b, arr) << "\n";
+        std::cout << JsonText(arr) << "\n";
         return EXIT_DONE;
     }
     for (size_t i = 0; i < cards.size(); ++i) {

@@ -1,7 +1,6 @@
 #include "cli/settings_request.h"
 
 #include <cstdio>
-#include <cwchar>
 
 #include "base/text_conv.h"
 #include "camlist/camera_list.h"
@@ -52,9 +51,7 @@ std::wstring RefusalText(int32_t nResult, const CameraEntry& entry, double dTime
         case 2:
             return LoadStrId(122);
         default:
-            wchar_t secs[32];
-            std::swprintf(secs, 32, L"%g", dTimeout);
             return L"no answer from camera " + MacText(entry.params.byMacAddr) + L" within " +
-                   secs + L" s";
+                   SecondsText(dTimeout) + L" s";
     }
 }

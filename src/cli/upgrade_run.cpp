@@ -84,7 +84,9 @@ int CUpgradeRun::OnTimer() {
     upg::StatusTextSpec spec = upg::SmartStatusText(s);
     std::wstring text = spec.nStringId ? LoadStrId(spec.nStringId) : std::wstring();
     text = upg::FormatStatusText(spec, text, s, t, m_upgrade.SysVersion(), m_upgrade.LatestName());
-    AddLogLine(text, s, ProgressText(s));
+    long long sent = -1;
+    std::wstring progress = ProgressText(s, sent);
+    AddLogLine(text, s, progress, sent);
     if (spec.bGoOn) return 0;
     {
         std::lock_guard<std::mutex> lk(m_outMu);
@@ -108,10 +110,10 @@ void CUpgradeRun::RefreshTarget() {
     if (upg::UpdateTargetAddress(m_jobTarget, ip, port)) m_upgrade.SetTarget(m_jobTarget);
 }
 
-// "sent/total bytes (P%)" while a file goes up; empty otherwise.
-std::wstring CUpgradeRun::ProgressText(int32_t s) {
+// "sent/total bytes (P%)" while a file goes up, with the bytes sent; empty otherwise.
+std::wstring CUpgradeRun::ProgressText(int32_t s, long long& sent) {
     if (s != UPG_STATUS_WEB_UPLOADING && s != UPG_STATUS_SYS_UPGRADING) return {};
-    long long sent = 0, total = 0;
+    long long total = 0;
     m_upgrade.UploadProgress(sent, total);
     if (total <= 0) return {};
     return std::to_wstring(sent) + L"/" + std::to_wstring(total) + L" bytes (" +
@@ -121,12 +123,11 @@ std::wstring CUpgradeRun::ProgressText(int32_t s) {
 // One line per status; a counting status rewrites its line in place on a terminal,
 // with the upload's progress after it. Elsewhere the progress goes to standard error
 // as a plain line whenever it moved.
-void CUpgradeRun::AddLogLine(const std::wstring& text, int32_t s, const std::wstring& progress) {
+void CUpgradeRun::AddLogLine(const std::wstring& text, int32_t s, const std::wstring& progress,
+                             long long sent) {
     std::lock_guard<std::mutex> lk(m_outMu);
     bool bInPlace = m_bTerminal && m_strPrefix.empty() && upg::IsCountingStatus(s);
     if (!progress.empty() && !bInPlace) {
-        long long sent = 0, total = 0;
-        m_upgrade.UploadProgress(sent, total);
         if (sent != m_nLastSent)
             std::fprintf(stderr, "%supload %s\n", zv::WideToOem(m_strPrefix).c_str(),
                          zv::WideToOem(progress).c_str());

@@ -45,8 +45,9 @@ private:
     static int ConfirmReinstall(void* user);
     int OnTimer();
     void RefreshTarget();
-    void AddLogLine(const std::wstring& text, int32_t s, const std::wstring& progress);
-    std::wstring ProgressText(int32_t s);
+    void AddLogLine(const std::wstring& text, int32_t s, const std::wstring& progress,
+                    long long sent);
+    std::wstring ProgressText(int32_t s, long long& sent);
     void EndInPlaceLine();
 
     CSearchSession& m_session;

@@ -1,7 +1,5 @@
 #include "cli/verify_change.h"
 
-#include <cwchar>
-
 #include "base/clock.h"
 #include "cli/cli_common.h"
 #include "cli/stop_signals.h"
@@ -35,10 +33,8 @@ std::wstring VerifyLine(const CSettingsVerifier& v, double dSeconds) {
     if (v.Verified())
         return L"verified: " + v.MacTextOf() + L" at " + v.SeenIP() + L":" +
                std::to_wstring(v.SeenPort());
-    wchar_t secs[32];
-    std::swprintf(secs, 32, L"%g", dSeconds);
-    return L"not verified: " + v.MacTextOf() + L" not seen with the new settings within " + secs +
-           L" s";
+    return L"not verified: " + v.MacTextOf() + L" not seen with the new settings within " +
+           SecondsText(dSeconds) + L" s";
 }
 
 const char* VerifyWord(const CSettingsVerifier& v) {

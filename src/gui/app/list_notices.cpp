@@ -11,6 +11,7 @@
 #include "camlist/address_check.h"
 #include "gui/app/camera_list_model.h"
 #include "gui/app/zarvon_dlg.h"
+#include "gui/services/ui_string.h"
 #include "i18n/string_table.h"
 
 namespace {
@@ -20,8 +21,6 @@ namespace {
 constexpr uint64_t kFlagsEveryMs = 500;
 // How often the watch looks whether its wait is over.
 constexpr int kWatchTickMs = 100;
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 }  // namespace
 
@@ -71,9 +70,7 @@ void CZarvonDlg::RefreshFlagsIfDue() {
 void CZarvonDlg::RefreshFlags() {
     m_bFlagsDirty = false;
     m_nFlagsMs = zv::TickCount64();
-    const bool bCard = m_nNetCard >= 0 && size_t(m_nNetCard) < m_vecNetCard.size();
-    const NetCardEntry card = bCard ? m_vecNetCard[size_t(m_nNetCard)] : NetCardEntry{};
-    m_pListModel->SetFlags(FlagCameras(m_cameras.Cameras(), card));
+    m_pListModel->SetFlags(FlagCameras(m_cameras.Cameras(), ShownNetCard()));
     if (m_nNotice == Notice::Flag || m_nNotice == Notice::None) ShowFlagNotice();
 }
 

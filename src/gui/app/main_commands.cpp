@@ -22,6 +22,7 @@
 #include "gui/pages/login_dialog.h"
 #include "gui/services/file_dialog.h"
 #include "gui/services/message_box.h"
+#include "gui/services/ui_string.h"
 #include "gui/services/url_opener.h"
 #include "i18n/string_table.h"
 
@@ -31,8 +32,6 @@ bool SameCamera(const CameraEntry& a, const CameraEntry& b) {
     return std::memcmp(a.params.byMacAddr, b.params.byMacAddr, 6) == 0 &&
            std::memcmp(a.params.szIP, b.params.szIP, sizeof a.params.szIP) == 0;
 }
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 // The export types the save dialog offers, in the order of ExportFormat.
 const ExportFormat kExportTypes[] = {ExportFormat::kText, ExportFormat::kCsv, ExportFormat::kJson};
@@ -158,11 +157,9 @@ void CZarvonDlg::OnExport() {
     const QString path = FileDialogs().GetSaveFileName(this, QStringLiteral("ipcam.txt"),
                                                        filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) return;
-    const bool bCard = m_nNetCard >= 0 && size_t(m_nNetCard) < m_vecNetCard.size();
     // Open failures and a busy list end the command without a message.
     ExportCameras(m_cameras, path.toLocal8Bit().toStdString(),
-                  ExportFormatOf(path, int(filters.indexOf(chosen))),
-                  bCard ? m_vecNetCard[size_t(m_nNetCard)] : NetCardEntry{});
+                  ExportFormatOf(path, int(filters.indexOf(chosen))), ShownNetCard());
 }
 
 void CZarvonDlg::OnDblclkListCamera(int nRow) {

@@ -33,6 +33,7 @@
 #include "gui/pages/page_font.h"
 #include "gui/services/message_box.h"
 #include "gui/services/toolkit_translation.h"
+#include "gui/services/ui_string.h"
 #include "gui/upgrade/smart_upgrade_page.h"
 #include "i18n/string_table.h"
 
@@ -66,8 +67,6 @@ const DlgControl kMainDlgControls[24] = {
 namespace {
 
 constexpr const wchar_t* kVersionSuffix = L" V1.0.0.9";
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 bool IsSearchMessage(uint32_t message, zv::WPARAM wParam) {
     return message == WM_SEARCH_PRUNE ||
@@ -312,6 +311,11 @@ void CZarvonDlg::ShowNetCard(int i) {
     const std::wstring* texts[5] = {&card.strIP, &card.strMask, &card.strGateway, &card.strDns1,
                                     &card.strDns2};
     for (int k = 0; k < 5; ++k) m_edtAddr[k]->setText(QString::fromStdWString(*texts[k]));
+}
+
+NetCardEntry CZarvonDlg::ShownNetCard() const {
+    const bool bCard = m_nNetCard >= 0 && size_t(m_nNetCard) < m_vecNetCard.size();
+    return bCard ? m_vecNetCard[size_t(m_nNetCard)] : NetCardEntry{};
 }
 
 void CZarvonDlg::ApplyCaptions() {

@@ -144,6 +144,8 @@ private:
     void CreateControls();
     void RefreshNetCardPanel();
     void ShowNetCard(int i);
+    // The adapter shown and searched; an empty record when there is none.
+    NetCardEntry ShownNetCard() const;
     void ApplyCaptions();
     void CreatePages();
     void SetTabOrder();

@@ -17,6 +17,7 @@
 #include "gui/controls/xp_button.h"
 #include "gui/pages/login_dialog.h"
 #include "gui/pages/page_font.h"
+#include "gui/services/ui_string.h"
 #include "gui/services/url_opener.h"
 #include "i18n/string_table.h"
 
@@ -55,8 +56,6 @@ constexpr int kShownControls[24] = {1037, 1038, 1039, 1040, 1041, 1042, 1043, 10
                                     1032, 1033, 1023, 1024, 1034, 1035, 1026, 1036};
 constexpr int kMaxPort = 99999;
 const QString kNoAddress = QStringLiteral("0.0.0.0");
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 QString AnsiField(const char* pField, size_t nWidth) {
     return QString::fromStdWString(zv::AnsiToWide(zv::FieldText(pField, nWidth)));

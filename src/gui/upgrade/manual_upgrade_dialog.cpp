@@ -18,6 +18,7 @@
 #include "gui/pages/login_dialog.h"
 #include "gui/services/file_dialog.h"
 #include "gui/services/message_box.h"
+#include "gui/services/ui_string.h"
 #include "gui/upgrade/job_text.h"
 #include "i18n/string_table.h"
 #include "upgrade/upgrade_status.h"
@@ -38,8 +39,6 @@ const DlgControl kManualControls[] = {
     {2, DlgKind::Button, 166, 177, 55, 56, 16, "btn2_exit"},
     {1064, DlgKind::Label, 0, 12, 77, 290, 8, "lbl1064_status"},
 };
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 template <class W>
 W* Place(QWidget* parent, const CDialogUnits& units, int nId) {

@@ -16,6 +16,7 @@
 #include "gui/controls/xp_button.h"
 #include "gui/pages/page_font.h"
 #include "gui/services/message_box.h"
+#include "gui/services/ui_string.h"
 #include "gui/upgrade/job_text.h"
 #include "i18n/string_table.h"
 #include "upgrade/upgrade_status.h"
@@ -39,8 +40,6 @@ const DlgControl kSmartControls[] = {
 };
 
 const QColor kBlue(0, 0, 255);
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 template <class W>
 W* Place(QWidget* parent, const CDialogUnits& units, int nId) {

@@ -6,11 +6,10 @@
 #include "camlist/camera_list.h"
 #include "camlist/settings_verify.h"
 #include "commands_fixture.h"
+#include "gui/services/ui_string.h"
 #include "gui/upgrade/smart_upgrade_page.h"
 
 namespace {
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 // A camera that takes the new address is seen there: the status line says so and the
 // camera stays selected at its new row, also once its old row is gone. A camera that

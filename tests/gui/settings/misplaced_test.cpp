@@ -16,10 +16,9 @@
 #include "commands_fixture.h"
 #include "csv_reader.h"
 #include "gui/controls/ipv4_edit.h"
+#include "gui/services/ui_string.h"
 
 namespace {
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 // Answers the One Key Set proposal as told, every other box with OK; notes what the
 // General page showed while the proposal was open.

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
+#include "gui/services/ui_string.h"
 #include "gui/upgrade/job_text.h"
 #include "gui/upgrade/manual_upgrade_dialog.h"
 #include "gui_fixture.h"
@@ -15,8 +16,6 @@
 #include "upgrade_ui_fixture.h"
 
 namespace {
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 class ManualUpgradeTest : public UpgradeUiTest {
 protected:

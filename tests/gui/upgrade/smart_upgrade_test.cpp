@@ -11,6 +11,7 @@
 #include "camsim/discovery_responder.h"
 #include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
+#include "gui/services/ui_string.h"
 #include "gui/upgrade/job_text.h"
 #include "gui/upgrade/smart_upgrade_page.h"
 #include "gui_fixture.h"
@@ -18,8 +19,6 @@
 #include "upgrade_ui_fixture.h"
 
 namespace {
-
-QString Str(int nId) { return QString::fromStdWString(LoadStrId(nId)); }
 
 class SmartUpgradeTest : public UpgradeUiTest {
 protected:
