@@ -196,7 +196,7 @@ void CManualUpgd::ShowUploadProgress() {
     m_upgrade.UploadProgress(nSent, nTotal);
     if (nTotal <= 0) return;  // the status query runs, or the file did not open
     m_barUpload->setValue(int(std::min(nSent, nTotal) * 1000 / nTotal));
-    m_barUpload->setFormat(QString::fromStdWString(LoadStrId(213)).arg(nSent).arg(nTotal));
+    m_barUpload->setFormat(Str(213).arg(nSent).arg(nTotal));
 }
 
 void CManualUpgd::Shutdown() {
