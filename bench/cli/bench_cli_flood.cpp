@@ -21,7 +21,7 @@
 
 #include "base/clock.h"
 #include "base/fixed_field.h"
-#include "cli/search_session.h"
+#include "app/search_session.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     }
     zv::SetTimeScale(dScale);
     CSearchSession session;
-    if (!session.Start(L"127.0.0.1")) {
+    if (session.Start(L"127.0.0.1") != SEARCH_STARTED) {
         std::fprintf(stderr, "cannot search on 127.0.0.1 (run inside unshare -n, lo up)\n");
         return 1;
     }

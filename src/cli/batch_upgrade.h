@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/search_session.h"
+#include "app/search_session.h"
 #include "cli/upgrade_run.h"
 #include "upgrade/upgrade_types.h"
 

@@ -71,7 +71,8 @@ std::wstring SecondsText(double dSeconds) {
 }
 
 int StartSearch(CSearchSession& session, const BoundAdapter& bound) {
-    if (session.Start(bound.strBindIP)) return EXIT_DONE;
+    session.SetInterrupt([] { return StopSignal() != 0; });
+    if (session.Start(bound.strBindIP) == SEARCH_STARTED) return EXIT_DONE;
     PrintError(LoadStrId(119));
     return EXIT_FAILED;
 }

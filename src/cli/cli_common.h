@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/search_session.h"
+#include "app/search_session.h"
 #include "discovery/camera_types.h"
 #include "netinfo/net_card_info.h"
 

@@ -19,7 +19,7 @@
 #include "cli/camera_text.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
-#include "cli/search_session.h"
+#include "app/search_session.h"
 #include "cli/settings_request.h"
 #include "cli/stop_signals.h"
 #include "cli/verify_change.h"

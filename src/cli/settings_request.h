@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/search_session.h"
+#include "app/search_session.h"
 #include "discovery/camera_types.h"
 
 // Reads the password (see credentials.h) and writes the account and password into p.

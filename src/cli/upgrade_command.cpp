@@ -11,7 +11,7 @@
 #include "cli/batch_upgrade.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
-#include "cli/search_session.h"
+#include "app/search_session.h"
 #include "cli/stop_signals.h"
 #include "cli/upgrade_run.h"
 #include "i18n/string_table.h"

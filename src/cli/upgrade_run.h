@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "cli/search_session.h"
+#include "app/search_session.h"
 #include "upgrade/delay_func.h"
 #include "upgrade/upgrade_handle.h"
 #include "upgrade/upgrade_target.h"

@@ -5,12 +5,13 @@
 #include "cli/stop_signals.h"
 
 CChangeWatch::CChangeWatch(CSearchSession& session) : m_session(session) {
-    m_session.SetFoundObserver([this](const CameraEntry& e) {
-        for (CSettingsVerifier& v : m_vecWatch) v.Observe(e);
+    m_session.SetObserver([this](const SearchEvent& e) {
+        if (e.nKind != SearchEvent::kFound || !e.pEntry) return;
+        for (CSettingsVerifier& v : m_vecWatch) v.Observe(*e.pEntry);
     });
 }
 
-CChangeWatch::~CChangeWatch() { m_session.SetFoundObserver(nullptr); }
+CChangeWatch::~CChangeWatch() { m_session.SetObserver(nullptr); }
 
 size_t CChangeWatch::Add(const CameraParams& sent, double dSeconds) {
     m_vecWatch.emplace_back();

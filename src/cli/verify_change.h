@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "camlist/settings_verify.h"
-#include "cli/search_session.h"
+#include "app/search_session.h"
 
 class CChangeWatch {
 public:

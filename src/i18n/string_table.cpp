@@ -6,6 +6,8 @@
 // 210-212 the export types, 213 upload progress).
 #include "i18n/string_table.h"
 
+#include "i18n/string_blocks.h"
+
 namespace {
 
 constexpr int kStringCount = kLastStringId - kFirstStringId + 1;
@@ -513,25 +515,29 @@ const wchar_t* const kPolish[kStringCount] = {
 };
 const wchar_t* const kLabels[kLanguageCount] = {L"English", L"简体中文", L"日本語", L"Polski"};
 
-// The table of a language identifier; English for any other identifier.
-const wchar_t* const* TableOfId(int nLangId) {
+// The column of a language identifier; English for any other identifier.
+int ColumnOfId(int nLangId) {
     switch (nLangId) {
         case 2052:
-            return kChinese;
+            return 1;
         case 1041:
-            return kJapanese;
+            return 2;
         case 1045:
-            return kPolish;
+            return 3;
         default:
-            return kEnglish;
+            return 0;
     }
 }
 
 }  // namespace
 
 std::wstring LoadStrIn(int nIndex, int nId) {
-    if (nId < kFirstStringId || nId > kLastStringId) return std::wstring();
-    return TableOfId(LanguageIdOfIndex(nIndex))[nId - kFirstStringId];
+    static const wchar_t* const* const kTables[4] = {kEnglish, kChinese, kJapanese, kPolish};
+    const int nColumn = ColumnOfId(LanguageIdOfIndex(nIndex));
+    if (nId >= kFirstStringId && nId <= kLastStringId)
+        return kTables[nColumn][nId - kFirstStringId];
+    const wchar_t* text = FindBlockString(nColumn, nId);
+    return text ? std::wstring(text) : std::wstring();
 }
 
 std::wstring LoadStrId(int nId) { return LoadStrIn(GetLanguage(), nId); }

@@ -11,9 +11,9 @@ namespace {
 
 // Dialog template 100.
 const DlgControl kAboutControls[] = {
-    {0, DlgKind::Label, 0, 14, 14, 21, 20, "ico_program"},
-    {0, DlgKind::Label, 0, 42, 14, 114, 8, "lbl_version"},
-    {1, DlgKind::Button, 156, 113, 41, 50, 14, "btn1_ok"},
+    {0, CtlKind::Label, 0, 14, 14, 21, 20, 0, "ico_program"},
+    {0, CtlKind::Label, 0, 42, 14, 114, 8, 0, "lbl_version"},
+    {1, CtlKind::Button, 156, 113, 41, 50, 14, 0, "btn1_ok"},
 };
 
 }  // namespace

@@ -51,8 +51,3 @@ QFont DialogFont() {
     return font;
 }
 
-const DlgControl* FindControl(std::span<const DlgControl> table, int nId) {
-    for (const DlgControl& c : table)
-        if (c.nId == nId) return &c;
-    return nullptr;
-}

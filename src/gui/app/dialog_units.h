@@ -10,6 +10,8 @@
 #include <QSize>
 #include <span>
 
+#include "app/dialog_schema.h"
+
 class QWidget;
 
 class CDialogUnits {
@@ -31,20 +33,6 @@ private:
 // The font every dialog of the program uses, at 9 points: a fixed interface family, the
 // same whatever the start-up locale.
 QFont DialogFont();
-
-enum class DlgKind { GroupBox, Label, ComboBox, ReadOnlyEdit, Edit, ListView, Button, Tab };
-
-// One row of a dialog's control table. nCaption is a string id, 0 for none.
-struct DlgControl {
-    int nId;
-    DlgKind kind;
-    int nCaption;
-    int x, y, cx, cy;
-    const char* szName;  // the widget's objectName, so tests find it
-};
-
-// The control of a table with the given id; null when the table has none.
-const DlgControl* FindControl(std::span<const DlgControl> table, int nId);
 
 // Creates a W child of parent for row c of a control table, with the row's objectName and
 // its rectangle in dialog units.

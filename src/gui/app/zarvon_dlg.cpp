@@ -38,30 +38,30 @@
 #include "i18n/string_table.h"
 
 const DlgControl kMainDlgControls[24] = {
-    {1002, DlgKind::GroupBox, 102, 2, 3, 187, 109, "grp1002_computer"},
-    {1009, DlgKind::Label, 103, 7, 16, 64, 8, "lbl1009_adapter"},
-    {1008, DlgKind::ComboBox, 0, 75, 13, 106, 107, "cbo1008_adapter"},
-    {1010, DlgKind::Label, 104, 7, 32, 64, 8, "lbl1010_ip"},
-    {1003, DlgKind::ReadOnlyEdit, 0, 75, 28, 106, 14, "edt1003_ip"},
-    {1011, DlgKind::Label, 105, 7, 48, 64, 8, "lbl1011_mask"},
-    {1004, DlgKind::ReadOnlyEdit, 0, 75, 44, 106, 14, "edt1004_mask"},
-    {1012, DlgKind::Label, 106, 7, 64, 64, 8, "lbl1012_gateway"},
-    {1005, DlgKind::ReadOnlyEdit, 0, 75, 60, 106, 14, "edt1005_gateway"},
-    {1013, DlgKind::Label, 107, 7, 80, 64, 8, "lbl1013_dns1"},
-    {1006, DlgKind::ReadOnlyEdit, 0, 75, 76, 106, 14, "edt1006_dns1"},
-    {1014, DlgKind::Label, 108, 7, 96, 64, 8, "lbl1014_dns2"},
-    {1007, DlgKind::ReadOnlyEdit, 0, 75, 92, 106, 14, "edt1007_dns2"},
-    {1015, DlgKind::GroupBox, 109, 2, 112, 187, 139, "grp1015_cameras"},
-    {1017, DlgKind::ListView, 0, 5, 122, 181, 110, "lst1017_cameras"},
-    {1019, DlgKind::Label, 115, 8, 237, 99, 8, "lbl1019_count"},
-    {1018, DlgKind::Button, 116, 130, 234, 50, 14, "btn1018_export"},
-    {1021, DlgKind::Button, 127, 130, 256, 50, 14, "btn1021_onekey"},
-    {1016, DlgKind::GroupBox, 110, 192, 3, 224, 248, "grp1016_camera_info"},
-    {1000, DlgKind::ComboBox, 0, 337, 1, 77, 133, "cbo1000_language"},
-    {1022, DlgKind::Tab, 0, 195, 21, 219, 226, "tab1022_pages"},
-    {1020, DlgKind::Button, 126, 218, 256, 50, 14, "btn1020_find"},
-    {1, DlgKind::Button, 128, 279, 256, 50, 14, "btn1_apply"},
-    {2, DlgKind::Button, 129, 340, 256, 50, 14, "btn2_close"},
+    {1002, CtlKind::GroupBox, 102, 2, 3, 187, 109, 0, "grp1002_computer"},
+    {1009, CtlKind::Label, 103, 7, 16, 64, 8, 0, "lbl1009_adapter"},
+    {1008, CtlKind::ComboBox, 0, 75, 13, 106, 107, 0, "cbo1008_adapter"},
+    {1010, CtlKind::Label, 104, 7, 32, 64, 8, 0, "lbl1010_ip"},
+    {1003, CtlKind::ReadOnlyEdit, 0, 75, 28, 106, 14, 0, "edt1003_ip"},
+    {1011, CtlKind::Label, 105, 7, 48, 64, 8, 0, "lbl1011_mask"},
+    {1004, CtlKind::ReadOnlyEdit, 0, 75, 44, 106, 14, 0, "edt1004_mask"},
+    {1012, CtlKind::Label, 106, 7, 64, 64, 8, 0, "lbl1012_gateway"},
+    {1005, CtlKind::ReadOnlyEdit, 0, 75, 60, 106, 14, 0, "edt1005_gateway"},
+    {1013, CtlKind::Label, 107, 7, 80, 64, 8, 0, "lbl1013_dns1"},
+    {1006, CtlKind::ReadOnlyEdit, 0, 75, 76, 106, 14, 0, "edt1006_dns1"},
+    {1014, CtlKind::Label, 108, 7, 96, 64, 8, 0, "lbl1014_dns2"},
+    {1007, CtlKind::ReadOnlyEdit, 0, 75, 92, 106, 14, 0, "edt1007_dns2"},
+    {1015, CtlKind::GroupBox, 109, 2, 112, 187, 139, 0, "grp1015_cameras"},
+    {1017, CtlKind::ListView, 0, 5, 122, 181, 110, 0, "lst1017_cameras"},
+    {1019, CtlKind::Label, 115, 8, 237, 99, 8, 0, "lbl1019_count"},
+    {1018, CtlKind::Button, 116, 130, 234, 50, 14, 0, "btn1018_export"},
+    {1021, CtlKind::Button, 127, 130, 256, 50, 14, 0, "btn1021_onekey"},
+    {1016, CtlKind::GroupBox, 110, 192, 3, 224, 248, 0, "grp1016_camera_info"},
+    {1000, CtlKind::ComboBox, 0, 337, 1, 77, 133, 0, "cbo1000_language"},
+    {1022, CtlKind::Tab, 0, 195, 21, 219, 226, 0, "tab1022_pages"},
+    {1020, CtlKind::Button, 126, 218, 256, 50, 14, 0, "btn1020_find"},
+    {1, CtlKind::Button, 128, 279, 256, 50, 14, 0, "btn1_apply"},
+    {2, CtlKind::Button, 129, 340, 256, 50, 14, 0, "btn2_close"},
 };
 
 namespace {
@@ -149,33 +149,34 @@ void CZarvonDlg::CreateControls() {
         const QRect rc = m_units.Rect(c.x, c.y, c.cx, c.cy);
         QWidget* w = nullptr;
         switch (c.kind) {
-            case DlgKind::GroupBox:
+            default:  // the main window's table holds no other kind
+            case CtlKind::GroupBox:
                 w = new QGroupBox(this);
                 break;
-            case DlgKind::Label:
+            case CtlKind::Label:
                 w = new QLabel(this);
                 break;
-            case DlgKind::ComboBox: {
+            case CtlKind::ComboBox: {
                 auto* cbo = new QComboBox(this);
                 w = cbo;
                 (c.nId == 1000 ? m_cboLanguage : m_cboNetCard) = cbo;
                 break;
             }
-            case DlgKind::ReadOnlyEdit:
-            case DlgKind::Edit: {
+            case CtlKind::ReadOnlyEdit:
+            case CtlKind::Edit: {
                 auto* edt = new QLineEdit(this);
-                edt->setReadOnly(c.kind == DlgKind::ReadOnlyEdit);
+                edt->setReadOnly(c.kind == CtlKind::ReadOnlyEdit);
                 if (c.nId >= 1003 && c.nId < 1003 + 5) m_edtAddr[c.nId - 1003] = edt;
                 w = edt;
                 break;
             }
-            case DlgKind::ListView:
+            case CtlKind::ListView:
                 w = m_listCamera = new QTableView(this);
                 break;
-            case DlgKind::Tab:
+            case CtlKind::Tab:
                 w = m_tab = new QTabWidget(this);
                 break;
-            case DlgKind::Button: {
+            case CtlKind::Button: {
                 auto* btn = new CXPButton(this);
                 btn->setAutoDefault(false);
                 w = btn;
@@ -191,7 +192,7 @@ void CZarvonDlg::CreateControls() {
         QRect place = rc;
         // A drop-down list's template height includes its open list; closed, it is as
         // tall as the toolkit draws it.
-        if (c.kind == DlgKind::ComboBox) place.setHeight(w->sizeHint().height());
+        if (c.kind == CtlKind::ComboBox) place.setHeight(w->sizeHint().height());
         w->setGeometry(place);
         if (c.nCaption) m_vecCaptioned.emplace_back(w, c.nCaption);
         if (c.nId == 1019) m_lblCount = static_cast<QLabel*>(w);

@@ -23,7 +23,7 @@
 #include "discovery/search_engine.h"
 #include "discovery/search_scheduler.h"
 #include "gui/app/dialog_units.h"
-#include "gui/app/sink_queue.h"
+#include "app/sink_queue.h"
 #include "netinfo/net_card_info.h"
 
 class QComboBox;

@@ -8,12 +8,12 @@
 #include "i18n/string_table.h"
 
 const DlgControl kLoginDlgControls[6] = {
-    {1, DlgKind::Button, 156, 32, 63, 50, 14, "btn1_ok"},
-    {2, DlgKind::Button, 157, 116, 63, 50, 14, "btn2_cancel"},
-    {1057, DlgKind::Label, 154, 16, 15, 57, 8, "lbl1057_account"},
-    {1058, DlgKind::Label, 155, 16, 37, 57, 8, "lbl1058_password"},
-    {1055, DlgKind::Edit, 0, 81, 12, 102, 14, "edt1055_account"},
-    {1056, DlgKind::Edit, 0, 81, 34, 102, 14, "edt1056_password"},
+    {1, CtlKind::Button, 156, 32, 63, 50, 14, 0, "btn1_ok"},
+    {2, CtlKind::Button, 157, 116, 63, 50, 14, 0, "btn2_cancel"},
+    {1057, CtlKind::Label, 154, 16, 15, 57, 8, 0, "lbl1057_account"},
+    {1058, CtlKind::Label, 155, 16, 37, 57, 8, 0, "lbl1058_password"},
+    {1055, CtlKind::Edit, 0, 81, 12, 102, 14, 0, "edt1055_account"},
+    {1056, CtlKind::Edit, 0, 81, 34, 102, 14, 0, "edt1056_password"},
 };
 
 QFont SmallDialogFont() {
@@ -45,11 +45,11 @@ void CDlgLogin::CreateControls() {
     // Created in template order, so OK is the first tab stop and takes the focus.
     for (const DlgControl& c : kLoginDlgControls) {
         QWidget* w = nullptr;
-        if (c.kind == DlgKind::Button) {
+        if (c.kind == CtlKind::Button) {
             auto* btn = new CXPButton(this);
             (c.nId == 1 ? m_btnOK : m_btnCancel) = btn;
             w = btn;
-        } else if (c.kind == DlgKind::Label) {
+        } else if (c.kind == CtlKind::Label) {
             w = new QLabel(this);
         } else {
             auto* edt = new QLineEdit(this);

@@ -19,14 +19,14 @@ namespace {
 
 // Template 130's visible controls.
 const DlgControl kOthersControls[] = {
-    {1050, DlgKind::Label, 144, 10, 9, 61, 8, "lbl1050_version"},
-    {1046, DlgKind::ReadOnlyEdit, 0, 80, 6, 114, 14, "edt1046_version"},
-    {1051, DlgKind::Label, 145, 10, 28, 61, 8, "lbl1051_mac"},
-    {1047, DlgKind::ReadOnlyEdit, 0, 80, 25, 114, 14, "edt1047_mac"},
-    {1052, DlgKind::Label, 146, 10, 47, 61, 8, "lbl1052_ddns"},
-    {1048, DlgKind::ReadOnlyEdit, 0, 80, 44, 114, 14, "edt1048_ddns"},
+    {1050, CtlKind::Label, 144, 10, 9, 61, 8, 0, "lbl1050_version"},
+    {1046, CtlKind::ReadOnlyEdit, 0, 80, 6, 114, 14, 0, "edt1046_version"},
+    {1051, CtlKind::Label, 145, 10, 28, 61, 8, 0, "lbl1051_mac"},
+    {1047, CtlKind::ReadOnlyEdit, 0, 80, 25, 114, 14, 0, "edt1047_mac"},
+    {1052, CtlKind::Label, 146, 10, 47, 61, 8, 0, "lbl1052_ddns"},
+    {1048, CtlKind::ReadOnlyEdit, 0, 80, 44, 114, 14, 0, "edt1048_ddns"},
     // Wider than the template's 62 units: "Ręczna aktualizacja" needs the room.
-    {1054, DlgKind::Button, 148, 10, 78, 90, 15, "btn1054_manual"},
+    {1054, CtlKind::Button, 148, 10, 78, 90, 15, 0, "btn1054_manual"},
 };
 
 QString Ansi(const char* f, size_t width) {

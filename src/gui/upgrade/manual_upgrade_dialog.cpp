@@ -30,14 +30,14 @@ namespace {
 
 // Template 133's controls.
 const DlgControl kManualControls[] = {
-    {1059, DlgKind::Button, 162, 53, 14, 102, 10, "rad1059_web"},
-    {1060, DlgKind::Button, 163, 170, 14, 102, 10, "rad1060_system"},
-    {1063, DlgKind::Label, 164, 12, 33, 36, 8, "lbl1063_file"},
-    {1061, DlgKind::ReadOnlyEdit, 0, 53, 31, 210, 14, "edt1061_file"},
-    {1062, DlgKind::Button, 167, 265, 29, 41, 16, "btn1062_open"},
-    {1, DlgKind::Button, 165, 53, 55, 56, 16, "btn1_upgrade"},
-    {2, DlgKind::Button, 166, 177, 55, 56, 16, "btn2_exit"},
-    {1064, DlgKind::Label, 0, 12, 77, 290, 8, "lbl1064_status"},
+    {1059, CtlKind::Button, 162, 53, 14, 102, 10, 0, "rad1059_web"},
+    {1060, CtlKind::Button, 163, 170, 14, 102, 10, 0, "rad1060_system"},
+    {1063, CtlKind::Label, 164, 12, 33, 36, 8, 0, "lbl1063_file"},
+    {1061, CtlKind::ReadOnlyEdit, 0, 53, 31, 210, 14, 0, "edt1061_file"},
+    {1062, CtlKind::Button, 167, 265, 29, 41, 16, 0, "btn1062_open"},
+    {1, CtlKind::Button, 165, 53, 55, 56, 16, 0, "btn1_upgrade"},
+    {2, CtlKind::Button, 166, 177, 55, 56, 16, 0, "btn2_exit"},
+    {1064, CtlKind::Label, 0, 12, 77, 290, 8, 0, "lbl1064_status"},
 };
 
 template <class W>

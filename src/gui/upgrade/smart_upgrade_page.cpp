@@ -27,16 +27,16 @@ namespace {
 // Template 132's controls.
 const DlgControl kSmartControls[] = {
     // Two texts of up to five lines: taller than the template's 34 units, up to the frame.
-    {1065, DlgKind::Label, 178, 1, 0, 253, 38, "lbl1065_intro"},
-    {1066, DlgKind::Label, 179, 1, 38, 253, 38, "lbl1066_hint"},
-    {0, DlgKind::GroupBox, 0, 1, 76, 253, 40, "grp_account"},
-    {1070, DlgKind::Label, 180, 5, 86, 72, 8, "lbl1070_account"},
-    {1067, DlgKind::Edit, 0, 84, 83, 82, 14, "edt1067_account"},
-    {1071, DlgKind::Label, 181, 5, 101, 72, 8, "lbl1071_password"},
-    {1068, DlgKind::Edit, 0, 84, 99, 82, 14, "edt1068_password"},
-    {1069, DlgKind::Button, 182, 171, 90, 78, 16, "btn1069_upgrade"},
-    {1072, DlgKind::GroupBox, 183, 1, 116, 253, 114, "grp1072_log"},
-    {1073, DlgKind::ListView, 0, 3, 126, 250, 102, "lst1073_log"},
+    {1065, CtlKind::Label, 178, 1, 0, 253, 38, 0, "lbl1065_intro"},
+    {1066, CtlKind::Label, 179, 1, 38, 253, 38, 0, "lbl1066_hint"},
+    {0, CtlKind::GroupBox, 0, 1, 76, 253, 40, 0, "grp_account"},
+    {1070, CtlKind::Label, 180, 5, 86, 72, 8, 0, "lbl1070_account"},
+    {1067, CtlKind::Edit, 0, 84, 83, 82, 14, 0, "edt1067_account"},
+    {1071, CtlKind::Label, 181, 5, 101, 72, 8, 0, "lbl1071_password"},
+    {1068, CtlKind::Edit, 0, 84, 99, 82, 14, 0, "edt1068_password"},
+    {1069, CtlKind::Button, 182, 171, 90, 78, 16, 0, "btn1069_upgrade"},
+    {1072, CtlKind::GroupBox, 183, 1, 116, 253, 114, 0, "grp1072_log"},
+    {1073, CtlKind::ListView, 0, 3, 126, 250, 102, 0, "lst1073_log"},
 };
 
 const QColor kBlue(0, 0, 255);

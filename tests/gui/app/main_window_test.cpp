@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTableInDialogUnits) {
         const QRect want = du.Rect(c.x, c.y, c.cx, c.cy);
         EXPECT_EQ(w->pos(), want.topLeft()) << c.szName;
         EXPECT_EQ(w->width(), want.width()) << c.szName;
-        if (c.kind != DlgKind::ComboBox) {
+        if (c.kind != CtlKind::ComboBox) {
             EXPECT_EQ(w->height(), want.height()) << c.szName;
         }
     }

@@ -1,13 +1,18 @@
-#include "gui/app/sink_queue.h"
+#include "app/sink_queue.h"
 
 #include <algorithm>
+#include <chrono>
 
 bool CSinkQueue::Push(SinkMessage msg) {
-    std::lock_guard<std::mutex> lk(m_mu);
-    m_queue.push_back(std::move(msg));
-    if (m_bDrainPending) return false;
-    m_bDrainPending = true;
-    return true;
+    bool bAsk = false;
+    {
+        std::lock_guard<std::mutex> lk(m_mu);
+        m_queue.push_back(std::move(msg));
+        bAsk = !m_bDrainPending;
+        m_bDrainPending = true;
+    }
+    m_cv.notify_one();
+    return bAsk;
 }
 
 void CSinkQueue::BeginDrain() {
@@ -21,6 +26,11 @@ bool CSinkQueue::Pop(SinkMessage& out) {
     out = std::move(m_queue.front());
     m_queue.pop_front();
     return true;
+}
+
+bool CSinkQueue::WaitFor(uint32_t nMs) {
+    std::unique_lock<std::mutex> lk(m_mu);
+    return m_cv.wait_for(lk, std::chrono::milliseconds(nMs), [this] { return !m_queue.empty(); });
 }
 
 bool CSinkQueue::NeedsDrain() {

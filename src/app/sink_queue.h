@@ -1,0 +1,50 @@
+// The search session's inbox: the messages the scheduler and the search callback post,
+// kept in arrival order until the session's own thread handles them. It owns the camera
+// block a found-camera message carries, so the block is freed exactly once, handled or not.
+//
+// A window drains it in short slices (one event of its toolkit per slice), so a burst of
+// thousands of replies never keeps the event loop from timers, input and repaints for
+// long, and a prune is never handled before the cameras that arrived ahead of it. The
+// command line waits on it instead.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/message.h"
+#include "discovery/camera_types.h"
+
+struct SinkMessage {
+    uint32_t message = 0;
+    zv::WPARAM wParam = 0;
+    std::unique_ptr<CameraEntry> pBlock;  // set for WM_SEARCH_RESULT 4
+    uint8_t byMac[6] = {};                // the MAC a settings answer names
+};
+
+class CSinkQueue {
+public:
+    // Any thread. Takes the message (and its block, if any). True when no drain is
+    // pending: the caller then asks for one.
+    bool Push(SinkMessage msg);
+    // Consumer, at the start of a drain: pushes from now on ask for a new drain.
+    void BeginDrain();
+    // Consumer: the oldest message; false when empty.
+    bool Pop(SinkMessage& out);
+    // Consumer: waits up to nMs for a message; true when one is queued.
+    bool WaitFor(uint32_t nMs);
+    // Consumer, when a drain stops early: true when messages remain and no drain is
+    // pending (the caller then asks for one).
+    bool NeedsDrain();
+    // Drops (and frees) the messages pred picks.
+    void RemoveIf(const std::function<bool(const SinkMessage&)>& pred);
+    size_t Size();
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_cv;
+    std::deque<SinkMessage> m_queue;
+    bool m_bDrainPending = false;
+};
