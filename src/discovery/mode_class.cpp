@@ -2,18 +2,19 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 namespace {
 
 // A decimal number as the old integer reader takes it: blanks around it are ignored,
 // an optional sign, then digits up to the first non-digit; no digits read as 0.
-long ReadNumber(std::string_view s) {
+int64_t ReadNumber(std::string_view s) {
     size_t i = 0;
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    long v = 0;
+    int64_t v = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
         v = v * 10 + (s[i] - '0');
         if (v > INT_MAX) v = INT_MAX;  // saturate: the class only needs small values
@@ -33,9 +34,9 @@ int ModeClassOf(const char* szVersion, size_t nMax) {
     if (dot1 == std::string_view::npos || dot1 + 1 >= text.size()) return 5;
     size_t dot2 = text.find('.', dot1 + 1);
     if (dot2 == std::string_view::npos) return 5;
-    long b = ReadNumber(text.substr(dot1 + 1, dot2 - dot1 - 1));
+    const int64_t b = ReadNumber(text.substr(dot1 + 1, dot2 - dot1 - 1));
 
-    long c = -1;
+    int64_t c = -1;
     if (dot2 + 1 < text.size()) {
         size_t dot3 = text.find('.', dot2 + 1);
         if (dot3 != std::string_view::npos) c = ReadNumber(text.substr(dot2 + 1, dot3 - dot2 - 1));
