@@ -5,7 +5,7 @@
 
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
-#include "cli/commands.h"
+#include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
 
 namespace {

@@ -93,6 +93,32 @@ bool NormaliseMac(const std::string& in, std::wstring& out) {
     return true;
 }
 
+namespace {
+
+// A search whose socket could not be set up finds nothing: that, not an empty segment,
+// is the reason to give.
+bool ReportSetupFailure(const CSearchSession& session, const BoundAdapter& bound) {
+    if (session.SetupFailures() == 0) return false;
+    std::wstring text = LoadStrId(371);
+    text.replace(text.find(L"%1"), 2, bound.strBindIP);
+    PrintError(text);
+    return true;
+}
+
+}  // namespace
+
+int SearchFor(CSearchSession& session, const BoundAdapter& bound, double dSeconds) {
+    if (int rc = StartSearch(session, bound)) return rc;
+    session.Pump(Millis(dSeconds));
+    if (StopSignal() != 0) return ReportStop("search aborted; nothing was printed or written");
+    if (session.List().Count() == 0 && ReportSetupFailure(session, bound)) return EXIT_FAILED;
+    if (session.SendFailures() > 0) {
+        PrintError(LoadStrId(122));
+        if (session.List().Count() == 0) return EXIT_FAILED;
+    }
+    return EXIT_DONE;
+}
+
 // Looks for the camera until it answers or the time is up.
 int FindCamera(CSearchSession& session, const BoundAdapter& bound, double dSeconds,
                const std::wstring& strMac, CameraEntry& entry) {
@@ -100,6 +126,7 @@ int FindCamera(CSearchSession& session, const BoundAdapter& bound, double dSecon
     session.Pump(Millis(dSeconds), [&] { return session.LatestEntry(strMac, entry); });
     if (StopSignal() != 0) return ReportStop("search aborted; nothing was sent");
     if (session.LatestEntry(strMac, entry)) return EXIT_DONE;
+    if (session.List().Count() == 0 && ReportSetupFailure(session, bound)) return EXIT_FAILED;
     PrintError(L"camera " + strMac + L" not found on " + bound.strBindIP);
     return EXIT_NOT_FOUND;
 }

@@ -1,11 +1,13 @@
 // What the commands of zarvon-cli share: binding to an adapter, reading a MAC text,
-// running the search until a camera answers.
+// running the search for a while or until a camera answers.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "cli/commands.h"
 #include "app/search_session.h"
+#include "cli/cli_options.h"
+#include "cli/cli_output.h"
+#include "cli/exit_codes.h"
 #include "discovery/camera_types.h"
 #include "netinfo/net_card_info.h"
 
@@ -31,6 +33,9 @@ std::wstring SecondsText(double dSeconds);
 int StartSearch(CSearchSession& session, const BoundAdapter& bound);
 // "aa:bb:cc:dd:ee:ff" in upper case; false when the text is not a colon-separated MAC.
 bool NormaliseMac(const std::string& in, std::wstring& out);
+// Runs the search for dSeconds; fails (after saying why) when the search could not bind
+// or send and found nothing.
+int SearchFor(CSearchSession& session, const BoundAdapter& bound, double dSeconds);
 // Searches until the camera answers or dSeconds are up; EXIT_NOT_FOUND when it did not.
 int FindCamera(CSearchSession& session, const BoundAdapter& bound, double dSeconds,
                const std::wstring& strMac, CameraEntry& entry);

@@ -1,17 +1,17 @@
-// zarvon-cli onekey --all: brings every misplaced fixed-address camera (outside the
-// adapter's subnet, or sharing an address) into the subnet, each at a free address,
-// one request after another, then watches that each shows up where it was sent.
-#include <cstdio>
-#include <cstring>
+// One request after another, each waiting for its own camera's answer (an answer that
+// comes late is never taken for the next camera's), then a watch that each shows up
+// where it was sent.
+#include "cli/cmd_onekey_all.h"
+
 #include <set>
 
+#include "app/settings_request.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "camlist/address_check.h"
 #include "camlist/camera_list.h"
 #include "cli/cli_common.h"
-#include "cli/credentials.h"
-#include "cli/settings_request.h"
+#include "cli/settings_exchange.h"
 #include "cli/stop_signals.h"
 #include "cli/verify_change.h"
 #include "i18n/string_table.h"
@@ -28,8 +28,6 @@ struct Move {
     int32_t nResult = 0;  // the camera's answer
     size_t nWatch = 0;
 };
-
-void PrintLine(const std::wstring& s) { std::printf("%s\n", zv::WideToOem(s).c_str()); }
 
 std::wstring Head(const Move& m) { return MacText(m.entry.params.byMacAddr) + L" " + m.strOldIP; }
 
@@ -70,15 +68,14 @@ std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardE
 int CmdOneKeyAll(const SetOptions& opt) {
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
-    std::optional<AddressSpace> space = bound.bListed ? SpaceOf(bound.card) : std::nullopt;
+    std::optional<AddressSpace> space = bound.bListed ? OneKeySpaceOf(bound.card) : std::nullopt;
     if (!space) {
         PrintError(L"no adapter with a usable address and mask has the address " + bound.strBindIP +
                    L"; One Key Set needs the adapter's subnet");
         return EXIT_NO_ADAPTER;
     }
     CSearchSession session;
-    if (int rc = StartSearch(session, bound)) return rc;
-    session.Pump(Millis(opt.dSeconds));
+    if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     std::vector<Move> moves = PlanMoves(session.List().Cameras(), bound.card, *space);
 
     // The plan goes to standard output for a dry run, else beside the question.
@@ -88,7 +85,7 @@ int CmdOneKeyAll(const SetOptions& opt) {
         if (opt.bDryRun)
             PrintLine(line);
         else if (!opt.bYes)
-            std::fprintf(stderr, "%s\n", zv::WideToOem(line).c_str());
+            PrintNote(line);
         bAny = bAny || (m.bMisplaced && m.nPlan == ONEKEY_PLANNED);
     }
     if (opt.bDryRun) return EXIT_DONE;
@@ -96,19 +93,18 @@ int CmdOneKeyAll(const SetOptions& opt) {
         PrintError("cancelled; nothing was sent");
         return EXIT_FAILED;
     }
-    CameraParams creds{};
+    std::wstring strUser, strPwd, strWhy;
     if (bAny)
-        if (int rc = ReadCredentials(opt, creds)) return rc;
+        if (int rc = ReadCredentials(opt, strUser, strPwd)) return rc;
 
     CChangeWatch watch(session);
     for (Move& m : moves) {
         if (!m.bMisplaced || m.nPlan != ONEKEY_PLANNED) continue;
         if (StopSignal() != 0) break;
         m.bSent = true;
-        CameraEntry req = m.entry;
-        std::memcpy(req.params.szUser, creds.szUser, sizeof creds.szUser);
-        std::memcpy(req.params.szPwd, creds.szPwd, sizeof creds.szPwd);
-        ApplyOneKeyPlan(req.params, m.plan.plan);
+        CameraEntry req{};
+        // The account was checked as it was read.
+        BuildOneKeyRequest(m.entry, m.plan.plan, strUser, strPwd, req, strWhy);
         m.nResult = SendSettingsAndWait(session, req, opt.dTimeout);
         if (m.nResult == SET_RESULT_OK && !opt.bNoVerify)
             m.nWatch = watch.Add(req.params, opt.dVerifySeconds);

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "cli/commands.h"
+#include "cli/cli_output.h"
+#include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
 
 namespace {

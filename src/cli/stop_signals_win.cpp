@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/commands.h"
+#include "cli/cli_output.h"
+#include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/commands.h"
+#include "cli/exit_codes.h"
 #include "cli/console_io.h"
 #include "cli/stop_signals.h"
 

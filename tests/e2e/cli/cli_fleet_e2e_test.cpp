@@ -124,8 +124,8 @@ TEST_F(CliFleet, OneKeyProposesTheNextFreeAddressWhenTheRuleCollides) {
     CliRun r = RunCli({"onekey", "--bind", "127.0.0.1", Mac(0), "--yes"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
     EXPECT_EQ(r.strErr,
-              "zarvon-cli: 127.0.0.2 is in use by another camera, the PC or the gateway; "
-              "proposing the next free address 127.0.0.3\n");
+              "zarvon-cli: 127.0.0.2 is in use by another camera, the PC, the gateway or a DNS "
+              "server; proposing the next free address 127.0.0.3\n");
     EXPECT_EQ(r.strOut.substr(0, r.strOut.find('\n')), "IP:             127.0.0.3");
     EXPECT_NE(r.strOut.find("verified: " + Mac(0) + " at 127.0.0.3:80\n"), std::string::npos)
         << r.strOut;

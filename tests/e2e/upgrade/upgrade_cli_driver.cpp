@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 
+#include "cli/cli_output.h"
+#include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
 #include "cli/upgrade_command.h"
 #include "i18n/string_table.h"

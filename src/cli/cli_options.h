@@ -1,14 +1,7 @@
-// The commands of zarvon-cli. Each returns the process's exit code.
+// What the options of the commands fill in: plain values, no behaviour.
 #pragma once
 #include <optional>
 #include <string>
-
-constexpr int EXIT_DONE = 0;
-constexpr int EXIT_FAILED = 1;  // refused or failed
-constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_NOT_FOUND = 3;  // camera not found
-constexpr int EXIT_NO_ADAPTER = 4;
-constexpr int EXIT_NOT_VERIFIED = 5;  // accepted, but not seen with the new settings
 
 // The adapter every command binds to.
 struct AdapterChoice {
@@ -21,14 +14,16 @@ struct SearchOptions {
     double dSeconds = 5;
     bool bJson = false;
     std::string strFormat = "txt";  // export: txt, csv or json
+    std::string strFile;            // export: the file to write
 };
 
-// Fields of a settings request; an empty optional keeps the camera's own value.
+// Fields of a settings request; an empty optional keeps the camera's own value. The
+// values are kept as typed: the checks that refuse them are the window's too.
 struct SetOptions {
     AdapterChoice adapter;
     std::string strMac;
-    std::optional<std::string> name, ip, mask, gateway, dns1, dns2;
-    std::optional<int> port, dhcp;
+    std::optional<std::string> name, port, ip, mask, gateway, dns1, dns2;
+    std::optional<int> dhcp;
     std::string strUser = "admin";
     bool bPasswordStdin = false;
     bool bYes = false;           // onekey: no confirmation
@@ -39,14 +34,3 @@ struct SetOptions {
     bool bAll = false;           // onekey: every misplaced camera
     bool bDryRun = false;        // onekey --all: print the plan, send nothing
 };
-
-int CmdAdapters(bool bJson);
-int CmdSearch(const SearchOptions& opt);
-int CmdExport(const SearchOptions& opt, const std::string& strFile);
-int CmdSet(const SetOptions& opt);
-int CmdOneKey(const SetOptions& opt);
-int CmdOneKeyAll(const SetOptions& opt);
-
-// One error line on stderr: "zarvon-cli: <text>".
-void PrintError(const std::string& strText);
-void PrintError(const std::wstring& strText);

@@ -1,0 +1,116 @@
+#include "cli/cmd_onekey.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/settings_request.h"
+#include "base/fixed_field.h"
+#include "base/text_conv.h"
+#include "camlist/text_util.h"
+#include "cli/cli_common.h"
+#include "cli/cmd_onekey_all.h"
+#include "cli/option_wiring.h"
+#include "cli/settings_exchange.h"
+#include "i18n/string_table.h"
+
+namespace {
+
+// Why there is no plan; EXIT_DONE when there is one.
+int ReportPlan(int nPlan, const BoundAdapter& bound, const CameraEntry& entry) {
+    switch (nPlan) {
+        case ONEKEY_PLANNED:
+            return EXIT_DONE;
+        case ONEKEY_NO_SUBNET:
+            PrintError(L"adapter " + bound.card.strIP + L" has no usable subnet mask " +
+                       bound.card.strMask);
+            return EXIT_NO_ADAPTER;
+        case ONEKEY_DHCP:
+            PrintError(LoadStrId(151));
+            return EXIT_FAILED;
+        case ONEKEY_NO_FREE_ADDRESS:
+            PrintError(L"no free address in the subnet of " + bound.card.strIP);
+            return EXIT_FAILED;
+        default:
+            PrintError(L"the adapter address " + bound.card.strIP + L" or the camera address " +
+                       zv::AnsiToWide(zv::FieldText(entry.params.szIP)) +
+                       L" is not a dotted IPv4 address");
+            return EXIT_FAILED;
+    }
+}
+
+void PrintPlan(const FreeOneKeyPlan& free) {
+    if (free.bProposed)
+        PrintError(free.strRuleIP + L" is in use by another camera, the PC, the gateway or a DNS " +
+                   L"server; proposing the next free address " + free.plan.strIP);
+    const OneKeyPlan& plan = free.plan;
+    const std::pair<int, const std::wstring*> rows[] = {{104, &plan.strIP},
+                                                        {105, &plan.strMask},
+                                                        {106, &plan.strGateway},
+                                                        {107, &plan.strDns1},
+                                                        {108, &plan.strDns2}};
+    for (const auto& [id, value] : rows) PrintLine(PadToColumns(LoadStrId(id), 16) + *value);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+CLI::App* AddOneKeyCommand(CLI::App& app, SetOptions& opt) {
+    CLI::App* cmd =
+        app.add_subcommand("onekey", "move a camera into the adapter's network (One Key Set)");
+    AddCredentialOptions(cmd, opt, false);
+    cmd->add_flag("--yes", opt.bYes, "do not ask for confirmation");
+    // The confirmation is read from standard input first.
+    cmd->get_option("--password-stdin")
+        ->description(
+            "read the password from standard input: the line after the answer "
+            "to the confirmation, or the first line with --yes (else "
+            "ZARVON_PASSWORD, else a prompt)");
+    cmd->add_flag("--all", opt.bAll,
+                  "move every fixed-address camera outside the subnet or sharing an "
+                  "address to a free address in the subnet");
+    cmd->add_flag("--dry-run", opt.bDryRun, "with --all: print the plan, send nothing");
+    return cmd;
+}
+
+int RunOneKeyCommand(const SetOptions& opt) {
+    if (opt.bAll != opt.strMac.empty() || (opt.bDryRun && !opt.bAll)) {
+        PrintError("onekey needs a MAC or --all (--dry-run only with --all)");
+        return EXIT_USAGE;
+    }
+    return opt.bAll ? CmdOneKeyAll(opt) : CmdOneKey(opt);
+}
+
+int CmdOneKey(const SetOptions& opt) {
+    std::wstring strMac;
+    if (!NormaliseMac(opt.strMac, strMac)) {
+        PrintError("MAC must look like 00:1A:2B:3C:4D:5E, not \"" + opt.strMac + "\"");
+        return EXIT_USAGE;
+    }
+    BoundAdapter bound;
+    if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
+    if (!bound.bListed) {
+        PrintError(L"no adapter has the address " + bound.strBindIP +
+                   L"; One Key Set needs the adapter's mask, gateway and DNS servers");
+        return EXIT_NO_ADAPTER;
+    }
+    CSearchSession session;
+    CameraEntry entry{}, request{};
+    if (int rc = FindCamera(session, bound, opt.dSeconds, strMac, entry)) return rc;
+    // The rest of the search pass, so that the cameras it must not collide with are listed.
+    session.Pump(1000);
+    FreeOneKeyPlan free;
+    int nPlan = PlanOneKeyForCamera(entry, bound.card, session.List().Cameras(), free);
+    if (int rc = ReportPlan(nPlan, bound, entry)) return rc;
+    PrintPlan(free);
+    if (!opt.bYes && !ConfirmOneKey()) {
+        PrintError("cancelled; nothing was sent");
+        return EXIT_FAILED;
+    }
+    std::wstring strUser, strPwd, strWhy;
+    if (int rc = ReadCredentials(opt, strUser, strPwd)) return rc;
+    if (!BuildOneKeyRequest(entry, free.plan, strUser, strPwd, request, strWhy)) {
+        PrintError(strWhy);
+        return EXIT_USAGE;
+    }
+    return SendAndReport(session, request, opt);
+}
