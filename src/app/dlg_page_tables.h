@@ -21,7 +21,12 @@ enum : int {
 };
 
 // Others page.
-enum : int { kIdOthVersion = 1046, kIdOthMac = 1047, kIdOthDdns = 1048, kIdOthManualUpgrade = 1054 };
+enum : int {
+    kIdOthVersion = 1046,
+    kIdOthMac = 1047,
+    kIdOthDdns = 1048,
+    kIdOthManualUpgrade = 1054
+};
 
 // Login dialog.
 enum : int { kIdLoginOk = 1, kIdLoginCancel = 2, kIdLoginAccount = 1055, kIdLoginPassword = 1056 };

@@ -114,8 +114,8 @@ void CGeneralModel::CameraRefreshed(const CameraParams& params) {
 
 void CGeneralModel::ShowPlannedAddresses(const OneKeyPlan& plan) {
     GeneralValues v = m_view.Values();
-    const std::wstring* planned[5] = {&plan.strIP, &plan.strMask, &plan.strGateway,
-                                      &plan.strDns1, &plan.strDns2};
+    const std::wstring* planned[5] = {&plan.strIP, &plan.strMask, &plan.strGateway, &plan.strDns1,
+                                      &plan.strDns2};
     for (int i = 0; i < 5; ++i) v.strAddr[i] = *planned[i];
     m_view.SetValues(v);
     UpdateMarks();
@@ -159,7 +159,8 @@ bool CGeneralModel::Edited() const {
 }
 
 void CGeneralModel::UpdateMarks() {
-    for (int f = 0; f < kGenFieldCount; ++f) m_view.MarkEdited(GeneralField(f), IsEdited(GeneralField(f)));
+    for (int f = 0; f < kGenFieldCount; ++f)
+        m_view.MarkEdited(GeneralField(f), IsEdited(GeneralField(f)));
 }
 
 bool CGeneralModel::CheckEdits(const GeneralValues& v, const CameraParams& base,

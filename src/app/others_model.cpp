@@ -14,8 +14,8 @@ OthersValues COthersModel::ValuesOf(const CameraEntry* pEntry) {
     // Each field up to its first zero byte, never past its end.
     v.strVersion = zv::AnsiToWide(zv::FieldText(p.szVersion, sizeof p.szVersion));
     v.strMac = MacText(p.byMacAddr);
-    v.strDdnsPwd = zv::AnsiToWide(
-        zv::FieldText(pEntry->extra.szDdnsPwd, sizeof pEntry->extra.szDdnsPwd));
+    v.strDdnsPwd =
+        zv::AnsiToWide(zv::FieldText(pEntry->extra.szDdnsPwd, sizeof pEntry->extra.szDdnsPwd));
     return v;
 }
 

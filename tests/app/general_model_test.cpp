@@ -117,9 +117,12 @@ TEST_F(GeneralModelTest, ApplyRefusesValuesTheCameraCannotTake) {
     for (const Case& c : cases) {
         CameraParams cam = MakeCamera("192.168.1.127", 80, 0);
         model.ShowCamera(&cam);
-        if (c.field == kGenName) view.m_values.strName = c.text;
-        else if (c.field == kGenPort) view.m_values.strPort = c.text;
-        else view.m_values.strAddr[c.field - kGenIP] = c.text;
+        if (c.field == kGenName)
+            view.m_values.strName = c.text;
+        else if (c.field == kGenPort)
+            view.m_values.strPort = c.text;
+        else
+            view.m_values.strAddr[c.field - kGenIP] = c.text;
         model.OnEdited();
         EXPECT_TRUE(view.m_bMarked[c.field]);
         CameraParams out;
@@ -221,7 +224,8 @@ TEST_F(GeneralModelTest, FollowsRefreshedValuesUntilEditedThenReportsStale) {
 TEST_F(GeneralModelTest, PlannedAddressesCountAsEditsUntilRestored) {
     const CameraParams cam = MakeCamera("10.0.0.55", 80, 0);
     model.ShowCamera(&cam);
-    model.ShowPlannedAddresses({L"192.168.1.55", L"255.255.255.0", L"192.168.1.1", L"192.168.1.2", L""});
+    model.ShowPlannedAddresses(
+        {L"192.168.1.55", L"255.255.255.0", L"192.168.1.1", L"192.168.1.2", L""});
     EXPECT_TRUE(model.IsEdited(kGenIP));
     EXPECT_TRUE(view.m_bMarked[kGenIP]);
     EXPECT_FALSE(model.IsEdited(kGenMask));
@@ -233,8 +237,9 @@ TEST_F(GeneralModelTest, PlannedAddressesCountAsEditsUntilRestored) {
 
 TEST(GeneralModel, PortArrowsStayWithinTheUsablePorts) {
     const std::tuple<const wchar_t*, int, const wchar_t*> cases[] = {
-        {L"65535", +1, L"65535"}, {L"1", -1, L"1"},   {L"", +1, L"1"},   {L"8080", -1, L"8079"},
-        {L"80", 3, L"80"},        {L"007", +1, L"8"}, {L"99999", -1, L"65535"}};
+        {L"65535", +1, L"65535"}, {L"1", -1, L"1"},  {L"", +1, L"1"},
+        {L"8080", -1, L"8079"},   {L"80", 3, L"80"}, {L"007", +1, L"8"},
+        {L"99999", -1, L"65535"}};
     for (const auto& [in, delta, out] : cases)
         EXPECT_EQ(CGeneralModel::StepPort(in, delta), out) << in << " " << delta;
 }

@@ -19,7 +19,8 @@ TEST(LoginModel, FocusStartsOnTheFirstEmptyField) {
                           {{L"  ", L""}, LoginFocus::Account},
                           {{L"admin", L" \t"}, LoginFocus::Password}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.want, LoginFirstEmpty(c.fields)) << std::string(c.fields.strUser.begin(), c.fields.strUser.end());
+        EXPECT_EQ(c.want, LoginFirstEmpty(c.fields))
+            << std::string(c.fields.strUser.begin(), c.fields.strUser.end());
     EXPECT_EQ(LoginOpening(L"", L"").strUser, L"admin");
     EXPECT_EQ(LoginOpening(L"", L"").strPwd, L"");
 }

@@ -29,9 +29,9 @@ TEST(OthersModel, ShowsTheCameraFollowsItsNewVersionAndClears) {
     COthersModel model(view);
     CameraEntry e = SampleCamera();
     model.ShowCamera(&e);
-    EXPECT_EQ(view.m_values, (OthersValues{true, L"48.3.16.25-abcdefghijklmnopqrstu",
-                                           L"00:1A:2B:3C:4D:5E",
-                                           L"ddns-password-0123456789abcdefgh"}));
+    EXPECT_EQ(view.m_values,
+              (OthersValues{true, L"48.3.16.25-abcdefghijklmnopqrstu", L"00:1A:2B:3C:4D:5E",
+                            L"ddns-password-0123456789abcdefgh"}));
     CameraEntry upgraded = e;
     std::memset(upgraded.params.szVersion, 0, sizeof upgraded.params.szVersion);
     std::strcpy(upgraded.params.szVersion, "48.3.17.2");

@@ -14,13 +14,20 @@ TEST(PageTables, EveryControlHasItsKindAndFitsItsTemplate) {
         CtlKind kind;
     };
     const Want wants[] = {
-        {&kGeneralPageTemplate, 1029, CtlKind::LimitEdit}, {&kGeneralPageTemplate, 1028, CtlKind::UpDown},
-        {&kGeneralPageTemplate, 1030, CtlKind::ComboBox},  {&kGeneralPageTemplate, 1031, CtlKind::IPv4},
-        {&kGeneralPageTemplate, 1035, CtlKind::IPv4},      {&kGeneralPageTemplate, 1025, CtlKind::ReadOnlyEdit},
-        {&kGeneralPageTemplate, 1036, CtlKind::Button},    {&kGeneralPageTemplate, 1024, CtlKind::Radio},
-        {&kGeneralPageTemplate, 1046, CtlKind::Label},     {&kOthersPageTemplate, 1048, CtlKind::ReadOnlyEdit},
-        {&kOthersPageTemplate, 1054, CtlKind::Button},     {&kLoginDlgTemplate, 1056, CtlKind::PasswordEdit},
-        {&kLoginDlgTemplate, 1055, CtlKind::Edit},         {&kLoginDlgTemplate, 1, CtlKind::Button},
+        {&kGeneralPageTemplate, 1029, CtlKind::LimitEdit},
+        {&kGeneralPageTemplate, 1028, CtlKind::UpDown},
+        {&kGeneralPageTemplate, 1030, CtlKind::ComboBox},
+        {&kGeneralPageTemplate, 1031, CtlKind::IPv4},
+        {&kGeneralPageTemplate, 1035, CtlKind::IPv4},
+        {&kGeneralPageTemplate, 1025, CtlKind::ReadOnlyEdit},
+        {&kGeneralPageTemplate, 1036, CtlKind::Button},
+        {&kGeneralPageTemplate, 1024, CtlKind::Radio},
+        {&kGeneralPageTemplate, 1046, CtlKind::Label},
+        {&kOthersPageTemplate, 1048, CtlKind::ReadOnlyEdit},
+        {&kOthersPageTemplate, 1054, CtlKind::Button},
+        {&kLoginDlgTemplate, 1056, CtlKind::PasswordEdit},
+        {&kLoginDlgTemplate, 1055, CtlKind::Edit},
+        {&kLoginDlgTemplate, 1, CtlKind::Button},
     };
     for (const Want& w : wants) {
         const DlgControl* c = FindControl(w.t->controls, w.nId);
@@ -40,8 +47,8 @@ TEST(PageTables, EveryControlHasItsKindAndFitsItsTemplate) {
             EXPECT_LE(c.x + c.cx, t->cx) << c.szName;
             EXPECT_LE(c.y + c.cy, t->cy) << c.szName;
             // Labels and buttons carry a caption; fields get theirs from the camera.
-            const bool bCaptioned = c.kind == CtlKind::Label || c.kind == CtlKind::Button ||
-                                    c.kind == CtlKind::Radio;
+            const bool bCaptioned =
+                c.kind == CtlKind::Label || c.kind == CtlKind::Button || c.kind == CtlKind::Radio;
             EXPECT_EQ(c.nCaption != 0, bCaptioned) << c.szName;
         }
     }

@@ -98,7 +98,8 @@ void CIPv4Edit::UpdateOctetCues() {
     // A number over 255 stays as typed, shown in red: Apply refuses it and says why.
     for (QLineEdit* edt : m_edtOctet) {
         QPalette pal = edt->palette();
-        pal.setColor(QPalette::Text, OverRange(edt->text()) ? QColor(192, 0, 0) : palette().color(QPalette::Text));
+        pal.setColor(QPalette::Text,
+                     OverRange(edt->text()) ? QColor(192, 0, 0) : palette().color(QPalette::Text));
         edt->setPalette(pal);
     }
 }

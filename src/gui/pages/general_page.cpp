@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "app/dlg_page_tables.h"
+#include "app/login_model.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
-#include "app/login_model.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
 #include "gui/controls/xp_button.h"
@@ -39,7 +39,9 @@ CDlgBasicInfo::CDlgBasicInfo(QWidget* parent) : CCameraPage(parent), m_units(Tab
     OnInitDialog();
 }
 
-QWidget* CDlgBasicInfo::Control(int nId) const { return TableControl(this, kGeneralPageTemplate, nId); }
+QWidget* CDlgBasicInfo::Control(int nId) const {
+    return TableControl(this, kGeneralPageTemplate, nId);
+}
 
 CIPv4Edit* CDlgBasicInfo::AddressField(int i) const {
     CIPv4Edit* const fields[5] = {m_ipAddr, m_ipMask, m_ipGateway, m_ipDns1, m_ipDns2};
@@ -57,7 +59,8 @@ void CDlgBasicInfo::CreateControls() {
     CIPv4Edit** pSlot[5] = {&m_ipAddr, &m_ipMask, &m_ipGateway, &m_ipDns1, &m_ipDns2};
     for (int i = 0; i < 5; ++i) *pSlot[i] = static_cast<CIPv4Edit*>(Control(kIdGenIP + i));
     m_btnOpen = static_cast<CXPButton*>(Control(kIdGenOpen));
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->installEventFilter(this);
     // The arrows sit on the port field's right end, above it.
     m_spinPort->raise();
     m_spinPort->m_onDelta = [this](int nDelta) { OnDeltaposSpinPort(nDelta); };

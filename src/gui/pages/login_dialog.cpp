@@ -71,7 +71,8 @@ bool CDlgLogin::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && (watched == m_edtUser || watched == m_edtPwd)) {
         const int k = static_cast<QKeyEvent*>(e)->key();
         auto* edt = static_cast<QLineEdit*>(watched);
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && TrimWide(edt->text().toStdWString()).empty()) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) &&
+            TrimWide(edt->text().toStdWString()).empty()) {
             if (edt == m_edtUser)
                 m_edtPwd->setFocus(Qt::TabFocusReason);
             else

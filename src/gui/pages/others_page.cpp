@@ -36,7 +36,8 @@ void CDlgOtherInfo::CreateControls() {
         m_lbl[i] = static_cast<QLabel*>(TableControl(this, kOthersPageTemplate, kLabels[i]));
         m_edt[i] = static_cast<QLineEdit*>(TableControl(this, kOthersPageTemplate, kFields[i]));
     }
-    m_btnUpgrade = static_cast<CXPButton*>(TableControl(this, kOthersPageTemplate, kIdOthManualUpgrade));
+    m_btnUpgrade =
+        static_cast<CXPButton*>(TableControl(this, kOthersPageTemplate, kIdOthManualUpgrade));
     connect(m_btnUpgrade, &QPushButton::clicked, this, &CDlgOtherInfo::OnManualUpgrade);
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

@@ -80,11 +80,7 @@ TEST(LimitEditTest, TypedCharactersPassOnlyByTheConfiguredSets) {
          "",
          {Ch('c'), Ch('g'), Ch('f'), Ch('1')},
          "cf"},
-        {"ctrl+v of digits into a field that takes none",
-         [](CLimitEdit&) {},
-         "",
-         {ctrlV},
-         ""},
+        {"ctrl+v of digits into a field that takes none", [](CLimitEdit&) {}, "", {ctrlV}, ""},
     };
     for (const Case& c : cases) {
         CLimitEdit edit;
@@ -118,7 +114,8 @@ TEST(LimitEditTest, EditingKeysWorkAndAPasteMustPassWhole) {
         const char* clip;
         const char* want;  // after pasting at the end of "80"
     };
-    const Case cases[] = {{" 81 ", "8081"}, {"1a", "80"}, {"-1", "80"}, {"1234", "80"}, {"123", "80123"}};
+    const Case cases[] = {
+        {" 81 ", "8081"}, {"1a", "80"}, {"-1", "80"}, {"1234", "80"}, {"123", "80123"}};
     for (const Case& c : cases) {
         edit.setText("80");
         edit.end(false);

@@ -16,8 +16,11 @@
 #include "base/fixed_field.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
+#include "gui/pages/camera_pages_qt.h"
 #include "gui/pages/general_page.h"
+#include "gui/pages/others_page.h"
 #include "gui/services/url_opener.h"
+#include "gui/upgrade/smart_upgrade_page.h"
 #include "i18n/string_table.h"
 #include "qt_app_env.h"
 
@@ -397,6 +400,44 @@ TEST_F(GeneralPageTest, EnterAndEscapeNeverReachTheDialogAround) {
     }
 }
 
+// The pages as the main window's commands see them: a refreshed camera reaches General and
+// Others, Apply's read-back carries the refusal text and the stale flag, and a cancelled
+// One Key Set puts the camera's own addresses back.
+TEST_F(GeneralPageTest, CameraPagesFollowReadBackAndRestore) {
+    CDlgOtherInfo others;
+    CDlgSmartUpgd smart;
+    CQtCameraPages pages(&page, &others, &smart);
+    CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    std::strcpy(cam.params.szVersion, "1.0.0");
+    pages.ShowCamera(&cam);
+    CameraEntry newer = cam;
+    std::strcpy(newer.params.szVersion, "1.0.1");
+    newer.params.nHttpPort = 8081;
+    pages.CameraRefreshed(newer);
+    EXPECT_EQ(others.findChild<QLineEdit*>("edt1046_version")->text(), "1.0.1");
+    EXPECT_EQ(Port(), "8081");
+
+    page.m_editPort->setText("");
+    CameraParams p = newer.params;
+    std::wstring why;
+    bool bStale = false;
+    EXPECT_FALSE(pages.ReadGeneral(p, why, bStale));
+    EXPECT_EQ(why, L"The HTTP port \"\" is not a number from 1 to 65535.");
+    page.m_editPort->setText("8082");
+    newer.params.nHttpPort = 9000;
+    pages.CameraRefreshed(newer);
+    ASSERT_TRUE(pages.ReadGeneral(p, why, bStale));
+    EXPECT_TRUE(bStale);
+    EXPECT_EQ(p.nHttpPort, 8082);
+
+    pages.ShowPlannedAddresses({L"10.0.0.88", L"255.255.255.0", L"10.0.0.1", L"", L""});
+    EXPECT_EQ(page.m_ipAddr->Text(), "10.0.0.88");
+    EXPECT_TRUE(page.m_ipAddr->IsEdited());
+    pages.RestoreAddresses();
+    EXPECT_EQ(page.m_ipAddr->Text(), "192.168.1.88");
+    EXPECT_FALSE(page.m_ipAddr->IsEdited());
+}
+
 class IPv4EditTest : public ::testing::Test {
 protected:
     void SetUp() override { TestApp(); }
@@ -404,11 +445,16 @@ protected:
 };
 
 TEST_F(IPv4EditTest, TextIsWhatTheBoxesHold) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"192.168.1.88", "192.168.1.88"}, {"", ""},                 {"1.2.3", "1.2.3."},
-        {"300.1.1.1", "300.1.1.1"},       {"a.b.c.d", ""},          {"0.0.0.0", "0.0.0.0"},
-        {" 10. 2.3.4 ", "10.2.3.4"},      {"1.2.3.4.5", "1.2.3.4"}, {"-1.2.3.4", ".2.3.4"},
-        {"1000.1.1.1", ".1.1.1"}};
+    const std::pair<const char*, const char*> cases[] = {{"192.168.1.88", "192.168.1.88"},
+                                                         {"", ""},
+                                                         {"1.2.3", "1.2.3."},
+                                                         {"300.1.1.1", "300.1.1.1"},
+                                                         {"a.b.c.d", ""},
+                                                         {"0.0.0.0", "0.0.0.0"},
+                                                         {" 10. 2.3.4 ", "10.2.3.4"},
+                                                         {"1.2.3.4.5", "1.2.3.4"},
+                                                         {"-1.2.3.4", ".2.3.4"},
+                                                         {"1000.1.1.1", ".1.1.1"}};
     for (const auto& [in, out] : cases) {
         ip.SetText(in);
         EXPECT_EQ(ip.Text(), out) << in;
