@@ -31,6 +31,7 @@ enum : uint32_t {
     kCtlMultiline = 0x2,  // a label or edit of several lines
     kCtlGroupStart = 0x4, // the first of a group of radio buttons
     kCtlTabStop = 0x8,
+    kCtlHidden = 0x10,    // created hidden and disabled
 };
 
 struct DlgControl {

@@ -9,14 +9,17 @@
 
 namespace {
 
-// The box text of one dotted part: digits only, at most 255; anything else empty.
+// The box text of one dotted part: up to three digits as they are (300 stays 300, for
+// the checks to refuse with a message); anything else leaves the box empty.
 QString OctetText(const QString& part) {
     const QString t = part.trimmed();
     if (t.isEmpty() || t.size() > 3) return QString();
     for (QChar c : t)
-        if (!c.isDigit() || c.unicode() > '9') return QString();
-    return QString::number(std::min(t.toInt(), 255));
+        if (c.unicode() < '0' || c.unicode() > '9') return QString();
+    return t;
 }
+
+bool OverRange(const QString& box) { return !box.isEmpty() && box.toInt() > 255; }
 
 }  // namespace
 
@@ -42,8 +45,8 @@ CIPv4Edit::CIPv4Edit(QWidget* parent) : QFrame(parent) {
         edt->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         edt->installEventFilter(this);
         connect(edt, &QLineEdit::textEdited, this, [this, i] {
-            m_bEdited = true;
             OnOctetEdited(i);
+            emit Edited();
         });
         row->addWidget(edt, 1);
         m_edtOctet[i] = edt;
@@ -56,18 +59,49 @@ void CIPv4Edit::SetText(const QString& strAddr) {
     const QStringList parts = strAddr.split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i)
         m_edtOctet[i]->setText(i < parts.size() ? OctetText(parts[i]) : QString());
-    m_bEdited = false;
+    UpdateOctetCues();
+    MarkEdited(false);
 }
 
 QString CIPv4Edit::Text() const {
     QStringList parts;
-    for (QLineEdit* edt : m_edtOctet)
-        parts << QString::number(edt->text().isEmpty() ? 0 : edt->text().toInt());
-    return parts.join(QLatin1Char('.'));
+    bool bAny = false;
+    for (QLineEdit* edt : m_edtOctet) {
+        parts << edt->text();
+        bAny = bAny || !edt->text().isEmpty();
+    }
+    return bAny ? parts.join(QLatin1Char('.')) : QString();
 }
 
 void CIPv4Edit::ClearAddress() {
     for (QLineEdit* edt : m_edtOctet) edt->clear();
+    UpdateOctetCues();
+}
+
+void CIPv4Edit::MarkEdited(bool bEdited) {
+    if (m_bEdited == bEdited) return;
+    m_bEdited = bEdited;
+    // A field that no longer shows the camera's value is tinted, so the user sees what
+    // Apply will send.
+    QPalette pal;
+    if (bEdited) pal.setColor(QPalette::Base, kEditedTint);
+    setPalette(pal);
+}
+
+bool CIPv4Edit::HasOverRangeOctet() const {
+    for (QLineEdit* edt : m_edtOctet)
+        if (OverRange(edt->text())) return true;
+    return false;
+}
+
+void CIPv4Edit::UpdateOctetCues() {
+    // A number over 255 stays as typed, shown in red: Apply refuses it and says why.
+    for (QLineEdit* edt : m_edtOctet) {
+        QPalette pal = edt->palette();
+        pal.setColor(QPalette::Text,
+                     OverRange(edt->text()) ? QColor(192, 0, 0) : palette().color(QPalette::Text));
+        edt->setPalette(pal);
+    }
 }
 
 void CIPv4Edit::OnOctetEdited(int i) {
@@ -75,9 +109,8 @@ void CIPv4Edit::OnOctetEdited(int i) {
     QString digits;
     for (QChar c : edt->text())
         if (c.unicode() >= '0' && c.unicode() <= '9') digits += c;
-    // Like the platform's field, a number above 255 becomes 255.
-    if (!digits.isEmpty() && digits.toInt() > 255) digits = QStringLiteral("255");
     if (digits != edt->text()) edt->setText(digits);
+    UpdateOctetCues();
     if (digits.size() == 3 && i < 3) {
         m_edtOctet[i + 1]->setFocus();
         m_edtOctet[i + 1]->selectAll();

@@ -1,11 +1,13 @@
 // An IPv4 address field that behaves like the platform's: four octet boxes of up to
-// three digits (0-255) separated by dots, the cursor moving on after a third digit, a
-// typed dot or an arrow key at a box's end, and back on Backspace in an empty box or an
-// arrow key at a box's start. The field is one Tab stop (its first box) and draws a
-// focus frame while any of its boxes has the focus. Its text is always dotted decimal:
-// an empty box counts as 0, so a cleared field reads "0.0.0.0". Disabled, it greys as
-// any edit field does.
+// three digits separated by dots, the cursor moving on after a third digit, a typed dot
+// or an arrow key at a box's end, and back on Backspace in an empty box or an arrow key
+// at a box's start. The field is one Tab stop (its first box) and draws a focus frame
+// while any of its boxes has the focus. A number over 255 is kept as typed and shown in
+// red: the page's checks refuse it with a message, nothing clamps it. Its text is the
+// four boxes joined by dots ("1..3.4" with a box left empty), empty when all four are.
+// Disabled, it greys as any edit field does.
 #pragma once
+#include <QColor>
 #include <QFrame>
 #include <QString>
 
@@ -16,18 +18,25 @@ class CIPv4Edit : public QFrame {
 public:
     explicit CIPv4Edit(QWidget* parent = nullptr);
 
-    // Shows a dotted address; a part that is missing or not a number leaves its box
-    // empty, a number above 255 shows 255. The field counts as not edited afterwards.
+    static inline const QColor kEditedTint{255, 248, 200};
+
+    // Shows a dotted address; a part that is missing or not up to three digits leaves its
+    // box empty. The edited mark goes off.
     void SetText(const QString& strAddr);
-    // Whether the user typed into the field since the last SetText (or MarkEdited).
+    // The edited mark: the field differs from what the camera reported (tinted).
     bool IsEdited() const { return m_bEdited; }
-    void MarkEdited() { m_bEdited = true; }
-    // "a.b.c.d", empty boxes as 0.
+    void MarkEdited(bool bEdited = true);
+    // The boxes joined by dots, as typed; empty when every box is.
     QString Text() const;
+    bool HasOverRangeOctet() const;
     // Empties all four boxes.
     void ClearAddress();
 
     QLineEdit* Octet(int i) const { return m_edtOctet[i]; }
+
+signals:
+    // The user typed into one of the boxes.
+    void Edited();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -37,6 +46,7 @@ protected:
 private:
     void OnOctetEdited(int i);
     void UpdateBackground();
+    void UpdateOctetCues();
     void MoveTo(int i, int nCursor);
     bool HasFocusInside() const;
 

@@ -1,8 +1,9 @@
-// A single-line edit field that drops typed characters outside a configured set: a main
-// range, up to five single characters and three extra ranges; Backspace always passes.
-// Only typed characters are filtered: a paste from the context menu or a text set by the
-// program goes in unchanged. Ctrl+C, Ctrl+V and Ctrl+X type the characters 3, 22 and 24
-// and are dropped like any other character unless a range lets them through.
+// A single-line edit field that takes only characters of a configured set: a main range,
+// up to five single characters and three extra ranges; Backspace always passes. Typed
+// characters outside the set are dropped. The standard editing keys work as in any edit
+// field (select all, copy, cut, paste, undo, redo); a paste, by key or from the context
+// menu, goes in only when every character of it (blanks around it aside) passes and it
+// fits the field's length, else nothing changes. A text set by the program goes in as it is.
 #pragma once
 #include <QLineEdit>
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
     bool Passes(uint32_t ch) const;
     // The character a key press types, or kNoChar for keys that type none (arrows, ...).
     static uint32_t TypedChar(const QKeyEvent& e);
+    // Pastes the clipboard's text when it passes whole; false when it was refused.
+    bool PasteFiltered();
 
     // Set directly by the owner, as a dialog sets up its field.
     uint32_t m_chAllowed[5] = {0, 0, 0, 0, 0};
@@ -33,4 +36,5 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 };

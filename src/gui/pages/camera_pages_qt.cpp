@@ -16,21 +16,23 @@ void CQtCameraPages::ShowCamera(const CameraEntry* pEntry) {
     m_pSmart->ShowCamera(pEntry);
 }
 
-// Not followed yet: the pages keep the values of the moment the camera was selected.
-void CQtCameraPages::CameraRefreshed(const CameraEntry&) {}
+// General follows unless the user edited it; Others always shows the newest facts. The
+// Smart Upgrade page is not refreshed here: showing a camera again resets its account
+// fields, which may hold what the user is typing.
+void CQtCameraPages::CameraRefreshed(const CameraEntry& entry) {
+    m_pGeneral->CameraRefreshed(entry);
+    m_pOthers->CameraRefreshed(entry);
+}
 
-bool CQtCameraPages::ReadGeneral(CameraParams& params, std::wstring&, bool& bStale) {
-    bStale = false;
-    m_pGeneral->GetCameraParams(params);
-    return true;
+bool CQtCameraPages::ReadGeneral(CameraParams& params, std::wstring& strWhy, bool& bStale) {
+    return m_pGeneral->Model().Read(params, strWhy, bStale);
 }
 
 void CQtCameraPages::ShowPlannedAddresses(const OneKeyPlan& plan) {
-    m_pGeneral->SetAddressFields(plan.strIP, plan.strMask, plan.strGateway, plan.strDns1,
-                                 plan.strDns2);
+    m_pGeneral->Model().ShowPlannedAddresses(plan);
 }
 
-void CQtCameraPages::RestoreAddresses() { m_pGeneral->RestoreAddressFields(); }
+void CQtCameraPages::RestoreAddresses() { m_pGeneral->Model().RestoreAddresses(); }
 
 bool CQtCameraPages::UpgradeRunning() const { return m_pSmart->IsBusy(); }
 

@@ -1,32 +1,18 @@
 #include "gui/pages/login_dialog.h"
 
-#include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <cwctype>
 
+#include "app/dlg_page_tables.h"
 #include "gui/controls/xp_button.h"
+#include "gui/pages/page_controls.h"
+#include "gui/services/message_box.h"
 #include "i18n/string_table.h"
-
-const DlgControl kLoginDlgControls[6] = {
-    {1, CtlKind::Button, 156, 32, 63, 50, 14, 0, "btn1_ok"},
-    {2, CtlKind::Button, 157, 116, 63, 50, 14, 0, "btn2_cancel"},
-    {1057, CtlKind::Label, 154, 16, 15, 57, 8, 0, "lbl1057_account"},
-    {1058, CtlKind::Label, 155, 16, 37, 57, 8, 0, "lbl1058_password"},
-    {1055, CtlKind::Edit, 0, 81, 12, 102, 14, 0, "edt1055_account"},
-    {1056, CtlKind::Edit, 0, 81, 34, 102, 14, 0, "edt1056_password"},
-};
 
 QFont SmallDialogFont() {
     QFont font = DialogFont();
-    font.setPointSize(8);
+    font.setPointSize(kLoginDlgTemplate.nFontPt);
     return font;
-}
-
-std::wstring TrimWide(std::wstring_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
-    while (e > b && std::iswspace(static_cast<wint_t>(s[e - 1]))) --e;
-    return std::wstring(s.substr(b, e - b));
 }
 
 CDlgLogin::CDlgLogin()
@@ -35,59 +21,78 @@ CDlgLogin::CDlgLogin()
       m_units(SmallDialogFont()) {
     setObjectName("dlg131_login");
     setFont(SmallDialogFont());
-    setFixedSize(m_units.Size(kLoginDlgWidthDu, kLoginDlgHeightDu));
+    setFixedSize(m_units.Size(kLoginDlgTemplate.cx, kLoginDlgTemplate.cy));
     setModal(true);
     CreateControls();
     OnInitDialog();
 }
 
 void CDlgLogin::CreateControls() {
-    // Created in template order, so OK is the first tab stop and takes the focus.
-    for (const DlgControl& c : kLoginDlgControls) {
-        QWidget* w = nullptr;
-        if (c.kind == CtlKind::Button) {
-            auto* btn = new CXPButton(this);
-            (c.nId == 1 ? m_btnOK : m_btnCancel) = btn;
-            w = btn;
-        } else if (c.kind == CtlKind::Label) {
-            w = new QLabel(this);
-        } else {
-            auto* edt = new QLineEdit(this);
-            (c.nId == 1055 ? m_edtUser : m_edtPwd) = edt;
-            w = edt;
-        }
-        w->setObjectName(c.szName);
-        w->setGeometry(m_units.Rect(c.x, c.y, c.cx, c.cy));
-    }
-    m_edtPwd->setEchoMode(QLineEdit::Password);
-    m_btnOK->setDefault(true);
-    m_btnCancel->setAutoDefault(false);
+    CreateTableControls(this, m_units, kLoginDlgTemplate);
+    m_btnOK = static_cast<CXPButton*>(TableControl(this, kLoginDlgTemplate, kIdLoginOk));
+    m_btnCancel = static_cast<CXPButton*>(TableControl(this, kLoginDlgTemplate, kIdLoginCancel));
+    m_edtUser = static_cast<QLineEdit*>(TableControl(this, kLoginDlgTemplate, kIdLoginAccount));
+    m_edtPwd = static_cast<QLineEdit*>(TableControl(this, kLoginDlgTemplate, kIdLoginPassword));
+    m_edtUser->installEventFilter(this);
+    m_edtPwd->installEventFilter(this);
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void CDlgLogin::OnInitDialog() {
-    setWindowTitle(QString::fromStdWString(LoadStrId(153)));
-    for (const DlgControl& c : kLoginDlgControls) {
-        if (!c.nCaption) continue;
-        const QString text = QString::fromStdWString(LoadStrId(c.nCaption));
-        QWidget* w = findChild<QWidget*>(c.szName);
-        if (auto* lbl = qobject_cast<QLabel*>(w)) lbl->setText(text);
-        if (auto* btn = qobject_cast<QPushButton*>(w)) btn->setText(text);
-    }
-    m_edtUser->setText(QStringLiteral("admin"));
-    m_edtPwd->clear();
-    m_btnOK->setFocus();
+    setWindowTitle(QString::fromStdWString(LoadStrId(kLoginDlgTemplate.nCaption)));
+    SetTableCaptions(this, kLoginDlgTemplate);
+    Prefill({}, {});
 }
 
 void CDlgLogin::Prefill(const std::wstring& strUser, const std::wstring& strPwd) {
-    m_edtUser->setText(QString::fromStdWString(strUser));
-    m_edtPwd->setText(QString::fromStdWString(strPwd));
+    const LoginFields f = LoginOpening(strUser, strPwd);
+    m_edtUser->setText(QString::fromStdWString(f.strUser));
+    m_edtPwd->setText(QString::fromStdWString(f.strPwd));
+    FocusFirstEmpty();
+}
+
+void CDlgLogin::FocusFirstEmpty() {
+    // Given before the window shows, the focus is where the window starts.
+    const LoginFields f{m_edtUser->text().toStdWString(), m_edtPwd->text().toStdWString()};
+    switch (LoginFirstEmpty(f)) {
+        case LoginFocus::Account:
+            return m_edtUser->setFocus();
+        case LoginFocus::Password:
+            return m_edtPwd->setFocus();
+        case LoginFocus::Ok:
+            return m_btnOK->setFocus();
+    }
+}
+
+bool CDlgLogin::eventFilter(QObject* watched, QEvent* e) {
+    // Enter in an empty field goes on to the next one instead of accepting: an empty
+    // password is sent only from the OK button.
+    if (e->type() == QEvent::KeyPress && (watched == m_edtUser || watched == m_edtPwd)) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        auto* edt = static_cast<QLineEdit*>(watched);
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) &&
+            TrimWide(edt->text().toStdWString()).empty()) {
+            if (edt == m_edtUser)
+                m_edtPwd->setFocus(Qt::TabFocusReason);
+            else
+                m_btnOK->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CDlgLogin::OnOK() {
-    m_strUser = TrimWide(m_edtUser->text().toStdWString());
-    m_strPwd = TrimWide(m_edtPwd->text().toStdWString());
+    LoginFields out;
+    std::wstring strWhy;
+    if (!LoginAccept({m_edtUser->text().toStdWString(), m_edtPwd->text().toStdWString()}, out,
+                     strWhy)) {
+        WarningBox(strWhy);
+        return;
+    }
+    m_strUser = std::move(out.strUser);
+    m_strPwd = std::move(out.strPwd);
     done(IDOK);
 }
 

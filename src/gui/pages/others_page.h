@@ -1,26 +1,25 @@
-// CDlgOtherInfo, the "Others" tab page: read-only facts about the selected camera
-// (firmware version, MAC address, DDNS password) and the way into the manual firmware
-// upgrade dialog for it.
+// CDlgOtherInfo, the "Others" tab page: a Qt view over COthersModel (firmware version,
+// MAC address, DDNS password of the selected camera, following it as it reports again)
+// and the way into the manual firmware upgrade dialog for it.
 #pragma once
+#include "app/others_model.h"
 #include "gui/pages/camera_page.h"
 
 class QLabel;
 class QLineEdit;
 class CXPButton;
 
-// Template 130.
-constexpr int kOthersPageWidthDu = 255;
-constexpr int kOthersPageHeightDu = 230;
-
-class CDlgOtherInfo : public CCameraPage {
+class CDlgOtherInfo : public CCameraPage, private IOthersView {
     Q_OBJECT
 public:
     explicit CDlgOtherInfo(QWidget* parent = nullptr);
 
     void SetCaptions() override;
-    void ShowCamera(const CameraEntry* pEntry) override;
-    // The camera the page was last handed, or null when cleared.
-    const CameraEntry* ShownCamera() const { return m_bHaveEntry ? &m_entry : nullptr; }
+    void ShowCamera(const CameraEntry* pEntry) override { m_model.ShowCamera(pEntry); }
+    // The shown camera reported again: the page shows its new values.
+    void CameraRefreshed(const CameraEntry& entry) { m_model.CameraRefreshed(entry); }
+    // The camera the page shows, or null when cleared.
+    const CameraEntry* ShownCamera() const { return m_model.Shown(); }
 
     // Manual Upgrade (1054): login, then the manual upgrade dialog for the shown camera.
     void OnManualUpgrade();
@@ -31,11 +30,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void SetValues(const OthersValues& v) override;
     void CreateControls();
 
-    CameraEntry m_entry{};
-    bool m_bHaveEntry = false;
     QLabel* m_lbl[3] = {};
     QLineEdit* m_edt[3] = {};  // 1046 version, 1047 MAC, 1048 DDNS password
     CXPButton* m_btnUpgrade = nullptr;
+    COthersModel m_model{*this};
 };

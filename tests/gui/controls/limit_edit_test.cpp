@@ -54,7 +54,8 @@ TEST(LimitEditTest, TypedCharactersPassOnlyByTheConfiguredSets) {
          "",
          {Ch('a'), Ch(' '), Ch('-'), Ch('+'), Ch('8')},
          "8"},
-        {"ctrl+v dropped", PortField, "1", {ctrlV}, "1"},
+        {"ctrl+v pastes digits", PortField, "1", {ctrlV}, "177"},
+        {"ctrl+c copies and types nothing", PortField, "1", {ctrlC}, "1"},
         {"backspace passes", PortField, "123", {backspace}, "12"},
         {"cursor keys still move", PortField, "12", {left, Ch('5')}, "152"},
         {"unset passes only backspace",
@@ -79,14 +80,7 @@ TEST(LimitEditTest, TypedCharactersPassOnlyByTheConfiguredSets) {
          "",
          {Ch('c'), Ch('g'), Ch('f'), Ch('1')},
          "cf"},
-        {"ctrl+v passes when a range allows 22",
-         [](CLimitEdit& e) {
-             PortField(e);
-             e.m_range[0] = {22, 22};
-         },
-         "1",
-         {ctrlV, ctrlC},
-         "177"},
+        {"ctrl+v of digits into a field that takes none", [](CLimitEdit&) {}, "", {ctrlV}, ""},
     };
     for (const Case& c : cases) {
         CLimitEdit edit;
@@ -97,16 +91,51 @@ TEST(LimitEditTest, TypedCharactersPassOnlyByTheConfiguredSets) {
     }
 }
 
-TEST(LimitEditTest, PasteAndProgramTextAreNotFiltered) {
+// The standard editing keys work in the port field; a paste goes in only when all of it
+// passes and fits, never filtered down or cut to the field's length.
+TEST(LimitEditTest, EditingKeysWorkAndAPasteMustPassWhole) {
+    TestApp();
+    CLimitEdit edit;
+    PortField(edit);
+    edit.setMaxLength(5);
+    edit.setText("8080");
+    QClipboard* clip = QApplication::clipboard();
+    clip->clear();
+    const auto key = [&](Qt::Key k) { Type(edit, {Key{k, Qt::ControlModifier}}); };
+    key(Qt::Key_A);
+    EXPECT_EQ(edit.selectedText(), "8080");
+    key(Qt::Key_C);
+    EXPECT_EQ(clip->text(), "8080");
+    key(Qt::Key_X);
+    EXPECT_EQ(edit.text(), "");
+    key(Qt::Key_Z);
+    EXPECT_EQ(edit.text(), "8080") << "undo";
+    struct Case {
+        const char* clip;
+        const char* want;  // after pasting at the end of "80"
+    };
+    const Case cases[] = {
+        {" 81 ", "8081"}, {"1a", "80"}, {"-1", "80"}, {"1234", "80"}, {"123", "80123"}};
+    for (const Case& c : cases) {
+        edit.setText("80");
+        edit.end(false);
+        clip->setText(c.clip);
+        key(Qt::Key_V);
+        EXPECT_EQ(edit.text(), c.want) << c.clip;
+    }
+    // The context menu's Paste takes the same way.
+    edit.setText("80");
+    clip->setText("x y");
+    EXPECT_FALSE(edit.PasteFiltered());
+    EXPECT_EQ(edit.text(), "80");
+}
+
+TEST(LimitEditTest, ProgramTextIsNotFiltered) {
     TestApp();
     CLimitEdit edit;
     PortField(edit);
     edit.setText("ab-1");
     EXPECT_EQ(edit.text(), "ab-1");
-    QApplication::clipboard()->setText("x y");
-    edit.end(false);
-    edit.paste();  // what the context menu's Paste does
-    EXPECT_EQ(edit.text(), "ab-1x y");
 }
 
 TEST(LimitEditTest, PassesComparesAsUnsigned32BitValues) {

@@ -205,7 +205,7 @@ TEST_F(CommandsTest, CancelledOrRefusedCommandsSendNothing) {
     CIPv4Edit* shown[5] = {Page().m_ipAddr, Page().m_ipMask, Page().m_ipGateway, Page().m_ipDns1,
                            Page().m_ipDns2};
     for (int i = 0; i < 5; ++i) {
-        const std::string want = *ownFields[i] ? ownFields[i] : "0.0.0.0";  // empty boxes
+        const std::string want = ownFields[i];  // an empty field reads empty
         EXPECT_EQ(shown[i]->Text().toStdString(), want) << i;
         EXPECT_FALSE(shown[i]->IsEdited()) << i;
     }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "gui/pages/login_dialog.h"
+#include "gui/services/message_box.h"
 #include "i18n/string_table.h"
 #include "qt_app_env.h"
 
@@ -38,24 +39,83 @@ protected:
     }
 };
 
-TEST_F(LoginDialogTest, OpensWithAdminAndTheFocusOnOkSoEnterAcceptsAtOnce) {
+// The focus starts on the first empty field; Enter there moves on instead of sending an
+// empty password: only a second Enter, on OK, accepts "admin" with no password.
+TEST_F(LoginDialogTest, FocusStartsOnTheFirstEmptyFieldAndEnterThereDoesNotAccept) {
     CDlgLogin dlg;
     EXPECT_EQ(dlg.size(), CDialogUnits(SmallDialogFont()).Size(201, 84));
-    QWidget* focused = nullptr;
+    QWidget* first = nullptr;
+    QWidget* afterEnter = nullptr;
+    bool bOpenAfterEnter = false;
     const int r = Run(dlg, [&](CDlgLogin& d) {
         EXPECT_EQ(Field(d, "edt1055_account")->text(), "admin");
         EXPECT_EQ(Field(d, "edt1056_password")->text(), "");
         EXPECT_EQ(Field(d, "edt1056_password")->echoMode(), QLineEdit::Password);
-        focused = d.focusWidget();
-        QTest::keyClick(focused ? focused : &d, Qt::Key_Return);
+        first = d.focusWidget();
+        QTest::keyClick(first ? first : &d, Qt::Key_Return);
+        bOpenAfterEnter = d.isVisible();
+        afterEnter = d.focusWidget();
+        QTest::keyClick(afterEnter ? afterEnter : &d, Qt::Key_Return);
     });
-    EXPECT_EQ(focused, Button(dlg, "btn1_ok"));
+    EXPECT_EQ(first, Field(dlg, "edt1056_password"));
+    EXPECT_TRUE(bOpenAfterEnter);
+    EXPECT_EQ(afterEnter, Button(dlg, "btn1_ok"));
     EXPECT_EQ(r, CDlgLogin::IDOK);
     EXPECT_EQ(dlg.m_strUser, L"admin");
     EXPECT_EQ(dlg.m_strPwd, L"");
+
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* pwd;
+        const char* focus;
+    };
+    const Case cases[] = {{L"cam-op", L"pa55", "btn1_ok"},
+                          {L"cam-op", L"", "edt1056_password"},
+                          {L"", L"", "edt1056_password"}};  // no account remembered: admin
+    for (const Case& c : cases) {
+        CDlgLogin filled;
+        filled.Prefill(c.user, c.pwd);
+        QWidget* focus = nullptr;
+        Run(filled, [&](CDlgLogin& d) {
+            focus = d.focusWidget();
+            d.reject();
+        });
+        EXPECT_EQ(focus, filled.findChild<QWidget*>(c.focus)) << c.focus;
+    }
 }
 
-TEST_F(LoginDialogTest, OkReturnsBothTextsTrimmedAndUnchecked) {
+class CBoxes : public IMessageBoxService {
+public:
+    CBoxes() { SetMessageBoxService(this); }
+    ~CBoxes() override { SetMessageBoxService(nullptr); }
+    bool Show(BoxKind, const QString&, const QString& text) override {
+        texts << text;
+        return true;
+    }
+    QStringList texts;
+};
+
+// An account or password longer than the camera's fields is refused with a box and the
+// dialog stays open; nothing is cut.
+TEST_F(LoginDialogTest, TooLongCredentialsAreRefusedAndTheDialogStays) {
+    CBoxes boxes;
+    CDlgLogin dlg;
+    bool bStillOpen = false;
+    const int r = Run(dlg, [&](CDlgLogin& d) {
+        Field(d, "edt1056_password")->setText(QString(32, 'p'));
+        QTest::mouseClick(Button(d, "btn1_ok"), Qt::LeftButton);
+        bStillOpen = d.isVisible();
+        Field(d, "edt1056_password")->setText(QString(31, 'p'));
+        QTest::mouseClick(Button(d, "btn1_ok"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(bStillOpen);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains("31"));
+    EXPECT_EQ(r, CDlgLogin::IDOK);
+    EXPECT_EQ(dlg.m_strPwd, std::wstring(31, L'p'));
+}
+
+TEST_F(LoginDialogTest, OkReturnsBothTextsTrimmed) {
     struct Case {
         const char* user;
         const char* pwd;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -11,11 +12,15 @@
 #include <QToolButton>
 #include <cstring>
 
+#include "app/dlg_page_tables.h"
 #include "base/fixed_field.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
+#include "gui/pages/camera_pages_qt.h"
 #include "gui/pages/general_page.h"
+#include "gui/pages/others_page.h"
 #include "gui/services/url_opener.h"
+#include "gui/upgrade/smart_upgrade_page.h"
 #include "i18n/string_table.h"
 #include "qt_app_env.h"
 
@@ -69,13 +74,13 @@ protected:
 
 TEST_F(GeneralPageTest, ControlsSitAtTheirTemplatePlacesWithCaptions) {
     const CDialogUnits& du = page.Units();
-    for (const PageControl& c : kGeneralPageControls) {
+    for (const DlgControl& c : kGeneralPageTemplate.controls) {
         QWidget* w = Child<QWidget>(c.szName);
         if (!w) continue;
         const QRect want = du.Rect(c.x, c.y, c.cx, c.cy);
         EXPECT_EQ(w->pos(), want.topLeft()) << c.szName;
         EXPECT_EQ(w->width(), want.width()) << c.szName;
-        if (c.kind != PageKind::ComboBox) {
+        if (c.kind != CtlKind::ComboBox) {
             EXPECT_EQ(w->height(), want.height()) << c.szName;
         }
     }
@@ -103,7 +108,7 @@ TEST_F(GeneralPageTest, ShowCameraNoneDisablesAllAndClears) {
     page.ShowCamera(&cam);
     page.ShowCamera(nullptr);
     EXPECT_EQ(page.ShownCamera(), nullptr);
-    for (const PageControl& c : kGeneralPageControls)
+    for (const DlgControl& c : kGeneralPageTemplate.controls)
         EXPECT_FALSE(Child<QWidget>(c.szName)->isEnabled()) << c.szName;
     EXPECT_EQ(Port(), "0");
     EXPECT_EQ(Child<QLineEdit>("edt1025_name")->text(), "");
@@ -124,13 +129,13 @@ TEST_F(GeneralPageTest, ShowCameraFillsTheFieldsAndTheWebAddress) {
         zv::CopyToField(cam.params.szName, "\xE5\x89\x8D\xE9\x97\xA8 1");
         page.ShowCamera(&cam);
         ASSERT_NE(page.ShownCamera(), nullptr);
-        for (const PageControl& k : kGeneralPageControls)
+        for (const DlgControl& k : kGeneralPageTemplate.controls)
             EXPECT_TRUE(Child<QWidget>(k.szName)->isEnabled()) << k.szName;
         EXPECT_EQ(Child<QLineEdit>("edt1025_name")->text(), QString::fromUtf8("前门 1"));
         EXPECT_EQ(Port(), QString::number(c.port));
         EXPECT_EQ(page.m_ipAddr->Text(), "192.168.1.88");
         EXPECT_EQ(page.m_ipMask->Text(), "255.255.255.0");
-        EXPECT_EQ(page.m_ipDns2->Text(), "0.0.0.0") << "an empty field reads as zeros";
+        EXPECT_EQ(page.m_ipDns2->Text(), "") << "an empty field reads empty";
         EXPECT_EQ(Child<QLineEdit>("edt1027_uid")->text(), "ZVUID000123");
         EXPECT_EQ(Child<QLineEdit>("edt1026_web")->text(), c.web);
     }
@@ -144,10 +149,10 @@ TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {
         int8_t dhcp;
         int index;         // the list's selection
         bool addressesOn;  // the five address fields enabled
-        uint8_t readBack;  // bDhcp as GetCameraParams stores it
+        uint8_t readBack;  // bDhcp as Apply reads it: a mode nobody picked goes back as it came
     };
     const Case cases[] = {
-        {0, 0, true, 0}, {1, 1, false, 1}, {2, -1, true, 0xFF}, {-1, -1, true, 0xFF}};
+        {0, 0, true, 0}, {1, 1, false, 1}, {2, -1, true, 2}, {-1, -1, true, 0xFF}};
     for (const Case& c : cases) {
         page.ShowCamera(nullptr);  // addresses disabled before
         const CameraEntry cam = MakeCamera("10.0.0.5", 80, c.dhcp);
@@ -156,7 +161,10 @@ TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(Address(i)->isEnabled(), c.addressesOn) << i;
         EXPECT_EQ(page.m_ipAddr->Text(), "10.0.0.5") << "greyed fields still show the address";
         CameraParams p = cam.params;
-        page.GetCameraParams(p);
+        std::wstring why;
+        bool bStale = true;
+        ASSERT_TRUE(page.Model().Read(p, why, bStale));
+        EXPECT_FALSE(bStale);
         EXPECT_EQ(uint8_t(p.bDhcp), c.readBack) << int(c.dhcp);
         EXPECT_EQ(std::string(p.szIP), "10.0.0.5");
     }
@@ -170,33 +178,100 @@ TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {
     EXPECT_TRUE(page.m_ipGateway->isEnabled()) << "other modes change nothing";
 }
 
-TEST_F(GeneralPageTest, GetCameraParamsWritesExactlyTheEightValues) {
+TEST_F(GeneralPageTest, ApplyReadsTheEightValuesAndRefusesWhatDoesNotFit) {
     const CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
     page.ShowCamera(&cam);
-    // 100 bytes of UTF-8 (two-byte characters): cut to 79 bytes at a character boundary.
+    // 100 bytes of UTF-8 do not fit the 79 of the name field: refused, never cut.
     QString longName;
     for (int i = 0; i < 50; ++i) longName += QChar(0x0142);  // ł
-    Child<QLineEdit>("edt1025_name")->setText("  " + longName + " ");
+    QLineEdit* name = Child<QLineEdit>("edt1025_name");
+    name->setText("  " + longName + " ");
     page.m_editPort->setText("70000");
-    page.m_ipAddr->SetText("10.1.2.3");
     page.SetAddressFields(L"10.1.2.3", L"255.0.0.0", L"10.0.0.1", L"10.0.0.2", L"10.0.0.3");
     page.m_cmbNetwork->setCurrentIndex(1);
 
     CameraParams p;
     std::memset(&p, 0xAB, sizeof p);
-    page.GetCameraParams(p);
-    CameraParams want;
-    std::memset(&want, 0xAB, sizeof want);
+    const CameraParams untouched = p;
+    std::wstring why;
+    bool bStale = false;
+    EXPECT_FALSE(page.Model().Read(p, why, bStale));
+    EXPECT_NE(why.find(L"79"), std::wstring::npos);
+    name->setText(" " + longName.left(39) + " ");
+    EXPECT_FALSE(page.Model().Read(p, why, bStale)) << "70000 is no port";
+    EXPECT_NE(why.find(L"70000"), std::wstring::npos);
+    EXPECT_EQ(std::memcmp(&p, &untouched, sizeof p), 0) << "nothing written on refusal";
+
+    page.m_editPort->setText("8081");
+    ASSERT_TRUE(page.Model().Read(p, why, bStale));
+    CameraParams want = untouched;
     std::memset(want.szName, 0, sizeof want.szName);
-    const std::string utf8 = longName.toStdString();
-    std::memcpy(want.szName, utf8.data(), 78);  // 39 whole characters
-    want.nHttpPort = uint16_t(70000 & 0xFFFF);
+    const std::string utf8 = longName.left(39).toStdString();
+    std::memcpy(want.szName, utf8.data(), 78);
+    want.nHttpPort = 8081;
     want.bDhcp = 1;
     const char* addrs[5] = {"10.1.2.3", "255.0.0.0", "10.0.0.1", "10.0.0.2", "10.0.0.3"};
     char* fields[5] = {want.szIP, want.szMask, want.szGateway, want.szDns1, want.szDns2};
     for (int i = 0; i < 5; ++i) zv::CopyToField(fields[i], 16, addrs[i]);
     EXPECT_EQ(std::memcmp(&p, &want, sizeof p), 0);
-    EXPECT_EQ(p.nHttpPort, 4464);
+}
+
+// What the user types reaches the checks as typed: an empty port and an octet of 300 are
+// refused with a message instead of going out as port 0 or as 255; the edited fields are
+// marked.
+TEST_F(GeneralPageTest, TypedValuesAreRefusedNotClamped) {
+    const CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    page.ShowCamera(&cam);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.m_editPort->setFocus();
+    page.m_editPort->selectAll();
+    QTest::keyClick(page.m_editPort, Qt::Key_Backspace);
+    EXPECT_EQ(page.m_editPort->palette().color(QPalette::Base), CIPv4Edit::kEditedTint);
+    CameraParams p = cam.params;
+    std::wstring why;
+    bool bStale = false;
+    EXPECT_FALSE(page.Model().Read(p, why, bStale));
+    EXPECT_NE(why.find(L"65535"), std::wstring::npos);
+    QTest::keyClicks(page.m_editPort, "80");
+    EXPECT_TRUE(page.Model().Read(p, why, bStale));
+    EXPECT_FALSE(page.Model().IsEdited(kGenPort)) << "80 again is the camera's own port";
+
+    page.m_ipAddr->Octet(3)->setFocus();
+    page.m_ipAddr->Octet(3)->selectAll();
+    QTest::keyClicks(page.m_ipAddr->Octet(3), "300");
+    EXPECT_EQ(page.m_ipAddr->Text(), "192.168.1.300");
+    EXPECT_TRUE(page.m_ipAddr->IsEdited());
+    EXPECT_FALSE(page.Model().Read(p, why, bStale));
+    EXPECT_NE(why.find(L"192.168.1.300"), std::wstring::npos);
+    page.m_ipAddr->Octet(3)->selectAll();
+    QTest::keyClicks(page.m_ipAddr->Octet(3), "255");
+    EXPECT_FALSE(page.Model().Read(p, why, bStale)) << "the subnet's broadcast address";
+    EXPECT_EQ(std::memcmp(&p, &cam.params, sizeof p), 0);
+}
+
+// The camera reported again with another port (changed from elsewhere): the page shows it
+// while nobody edited it; once edited, the edit stays and Apply hears it is stale.
+TEST_F(GeneralPageTest, FollowsTheRefreshedCameraUntilEdited) {
+    const CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    page.ShowCamera(&cam);
+    CameraEntry changed = cam;
+    changed.params.nHttpPort = 8081;
+    page.CameraRefreshed(changed);
+    EXPECT_EQ(Port(), "8081");
+    EXPECT_EQ(Child<QLineEdit>("edt1026_web")->text(), "http://192.168.1.88:8081");
+    page.m_ipGateway->SetText("192.168.1.254");
+    changed.params.nHttpPort = 9000;
+    page.CameraRefreshed(changed);
+    EXPECT_EQ(Port(), "8081");
+    EXPECT_EQ(page.m_ipGateway->Text(), "192.168.1.254");
+    CameraParams p = changed.params;
+    std::wstring why;
+    bool bStale = false;
+    ASSERT_TRUE(page.Model().Read(p, why, bStale));
+    EXPECT_TRUE(bStale);
+    EXPECT_EQ(p.nHttpPort, 9000);
+    EXPECT_EQ(std::string(p.szGateway), "192.168.1.254");
 }
 
 // Fields left alone send the camera's own bytes, however they read on screen (an empty
@@ -259,15 +334,16 @@ TEST_F(GeneralPageTest, PortFieldTakesDigitsAndBackspaceOnlyAtMostFive) {
     port->clear();
     QTest::keyClicks(port, "a1-+ 2.x");
     EXPECT_EQ(Port(), "12");
+    QApplication::clipboard()->setText("9x");
     QTest::keyClick(port, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Port(), "12") << "Ctrl+V types 22, which is dropped";
+    EXPECT_EQ(Port(), "12") << "a paste with a letter is refused";
     QTest::keyClicks(port, "34567");
     EXPECT_EQ(Port(), "12345") << "a sixth digit is refused";
     QTest::keyClick(port, Qt::Key_Backspace);
     EXPECT_EQ(Port(), "1234");
 }
 
-TEST_F(GeneralPageTest, PortArrowsStepTheTextAndClamp) {
+TEST_F(GeneralPageTest, PortArrowsStepWithinTheUsablePorts) {
     const CameraEntry cam = MakeCamera("10.0.0.5", 80, 0);
     page.ShowCamera(&cam);
     struct Case {
@@ -275,7 +351,7 @@ TEST_F(GeneralPageTest, PortArrowsStepTheTextAndClamp) {
         int delta;
         const char* after;
     };
-    const Case cases[] = {{"99999", +1, "99999"}, {"0", -1, "0"},   {"", +1, "1"},
+    const Case cases[] = {{"65535", +1, "65535"}, {"1", -1, "1"},   {"", +1, "1"},
                           {"8080", -1, "8079"},   {"80", +1, "81"}, {"80", 3, "80"},
                           {"007", +1, "8"}};
     for (const Case& c : cases) {
@@ -324,27 +400,71 @@ TEST_F(GeneralPageTest, EnterAndEscapeNeverReachTheDialogAround) {
     }
 }
 
+// The pages as the main window's commands see them: a refreshed camera reaches General and
+// Others, Apply's read-back carries the refusal text and the stale flag, and a cancelled
+// One Key Set puts the camera's own addresses back.
+TEST_F(GeneralPageTest, CameraPagesFollowReadBackAndRestore) {
+    CDlgOtherInfo others;
+    CDlgSmartUpgd smart;
+    CQtCameraPages pages(&page, &others, &smart);
+    CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    std::strcpy(cam.params.szVersion, "1.0.0");
+    pages.ShowCamera(&cam);
+    CameraEntry newer = cam;
+    std::strcpy(newer.params.szVersion, "1.0.1");
+    newer.params.nHttpPort = 8081;
+    pages.CameraRefreshed(newer);
+    EXPECT_EQ(others.findChild<QLineEdit*>("edt1046_version")->text(), "1.0.1");
+    EXPECT_EQ(Port(), "8081");
+
+    page.m_editPort->setText("");
+    CameraParams p = newer.params;
+    std::wstring why;
+    bool bStale = false;
+    EXPECT_FALSE(pages.ReadGeneral(p, why, bStale));
+    EXPECT_EQ(why, L"The HTTP port \"\" is not a number from 1 to 65535.");
+    page.m_editPort->setText("8082");
+    newer.params.nHttpPort = 9000;
+    pages.CameraRefreshed(newer);
+    ASSERT_TRUE(pages.ReadGeneral(p, why, bStale));
+    EXPECT_TRUE(bStale);
+    EXPECT_EQ(p.nHttpPort, 8082);
+
+    pages.ShowPlannedAddresses({L"10.0.0.88", L"255.255.255.0", L"10.0.0.1", L"", L""});
+    EXPECT_EQ(page.m_ipAddr->Text(), "10.0.0.88");
+    EXPECT_TRUE(page.m_ipAddr->IsEdited());
+    pages.RestoreAddresses();
+    EXPECT_EQ(page.m_ipAddr->Text(), "192.168.1.88");
+    EXPECT_FALSE(page.m_ipAddr->IsEdited());
+}
+
 class IPv4EditTest : public ::testing::Test {
 protected:
     void SetUp() override { TestApp(); }
     CIPv4Edit ip;
 };
 
-TEST_F(IPv4EditTest, TextIsAlwaysDottedDecimal) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"192.168.1.88", "192.168.1.88"}, {"", "0.0.0.0"},          {"1.2.3", "1.2.3.0"},
-        {"300.1.1.1", "255.1.1.1"},       {"a.b.c.d", "0.0.0.0"},   {"0.0.0.0", "0.0.0.0"},
-        {" 10. 2.3.4 ", "10.2.3.4"},      {"1.2.3.4.5", "1.2.3.4"}, {"-1.2.3.4", "0.2.3.4"}};
+TEST_F(IPv4EditTest, TextIsWhatTheBoxesHold) {
+    const std::pair<const char*, const char*> cases[] = {{"192.168.1.88", "192.168.1.88"},
+                                                         {"", ""},
+                                                         {"1.2.3", "1.2.3."},
+                                                         {"300.1.1.1", "300.1.1.1"},
+                                                         {"a.b.c.d", ""},
+                                                         {"0.0.0.0", "0.0.0.0"},
+                                                         {" 10. 2.3.4 ", "10.2.3.4"},
+                                                         {"1.2.3.4.5", "1.2.3.4"},
+                                                         {"-1.2.3.4", ".2.3.4"},
+                                                         {"1000.1.1.1", ".1.1.1"}};
     for (const auto& [in, out] : cases) {
         ip.SetText(in);
         EXPECT_EQ(ip.Text(), out) << in;
     }
     ip.ClearAddress();
-    EXPECT_EQ(ip.Text(), "0.0.0.0");
+    EXPECT_EQ(ip.Text(), "");
     EXPECT_EQ(ip.Octet(0)->text(), "") << "a cleared box is empty, not 0";
 }
 
-TEST_F(IPv4EditTest, TypingMovesThroughTheBoxesAndClampsAt255) {
+TEST_F(IPv4EditTest, TypingMovesThroughTheBoxesAndKeepsANumberOver255) {
     ip.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ip));
     ip.Octet(0)->setFocus();
@@ -356,7 +476,10 @@ TEST_F(IPv4EditTest, TypingMovesThroughTheBoxesAndClampsAt255) {
     ip.ClearAddress();
     ip.Octet(0)->setFocus();
     type("999x7");
-    EXPECT_EQ(ip.Octet(0)->text(), "255");
+    EXPECT_EQ(ip.Octet(0)->text(), "999") << "kept as typed, never made 255";
+    EXPECT_TRUE(ip.HasOverRangeOctet());
+    EXPECT_EQ(ip.Octet(0)->palette().color(QPalette::Text), QColor(192, 0, 0)) << "shown in red";
+    EXPECT_NE(ip.Octet(1)->palette().color(QPalette::Text), QColor(192, 0, 0));
     EXPECT_EQ(ip.Octet(1)->text(), "7") << "a letter types nothing";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);

@@ -51,6 +51,15 @@ TEST_F(OthersPageTest, ShowsTheCameraAndClears) {
     ASSERT_NE(page.ShownCamera(), nullptr);
     EXPECT_EQ(std::memcmp(page.ShownCamera(), &e, sizeof e), 0);
 
+    // After an upgrade the camera reports its new version: the page shows it.
+    CameraEntry upgraded = e;
+    std::memset(upgraded.params.szVersion, 0, sizeof upgraded.params.szVersion);
+    std::snprintf(upgraded.params.szVersion, sizeof upgraded.params.szVersion, "48.3.17.2");
+    page.CameraRefreshed(upgraded);
+    EXPECT_EQ(Field("edt1046_version")->text(), "48.3.17.2");
+    EXPECT_EQ(std::string(page.ShownCamera()->params.szVersion), "48.3.17.2");
+    page.ShowCamera(&e);
+
     page.ShowCamera(nullptr);
     for (const char* f : {"edt1046_version", "edt1047_mac", "edt1048_ddns"}) {
         EXPECT_TRUE(Field(f)->text().isEmpty()) << f;
