@@ -186,8 +186,8 @@ int CUpgradeJob::OnTimer() {
     tick.line = LineFor(s);
     tick.bFinal = !spec.bGoOn;
     m_upgrade.UploadProgress(tick.nSent, tick.nTotal);
-    tick.bUploading = tick.nTotal > 0 &&
-                      (s == UPG_STATUS_WEB_UPLOADING || s == UPG_STATUS_SYS_UPGRADING);
+    tick.bUploading =
+        tick.nTotal > 0 && (s == UPG_STATUS_WEB_UPLOADING || s == UPG_STATUS_SYS_UPGRADING);
     TraceOut("\r\n---ProcessTimer nStatus=%d---", s);
     if (tick.bFinal) {
         std::lock_guard<std::mutex> lk(m_mu);

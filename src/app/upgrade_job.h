@@ -123,7 +123,7 @@ private:
     ICameraDirectory* m_pDirectory = nullptr;
     CCredentialMemory* m_pCredentials = nullptr;
 
-    std::mutex m_mu;            // m_jobTarget, m_strFinal
+    std::mutex m_mu;  // m_jobTarget, m_strFinal
     UpgradeTarget m_jobTarget{};
     std::wstring m_strFinal;
     std::wstring m_strUser, m_strPwd, m_strMac;  // written only while no job runs

@@ -66,7 +66,7 @@ int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel
         const Outcome& o = outcomes[i];
         std::wstring ip =
             o.strIP.empty() ? zv::AnsiToWide(zv::FieldText(jobs[i].entry.params.szIP)) : o.strIP;
-        std::wstring result = !jobs[i].bFound               ? L"not found"
+        std::wstring result = !jobs[i].bFound                ? L"not found"
                               : !o.bRan && o.strText.empty() ? L"aborted"
                                                              : o.strText;
         if (!jobs[i].bFound) ip = L"-";

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/search_session.h"
+#include "app/upgrade_job.h"
 #include "base/clock.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -11,8 +13,6 @@
 #include "cli/batch_upgrade.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
-#include "app/search_session.h"
-#include "app/upgrade_job.h"
 #include "cli/stop_signals.h"
 #include "cli/upgrade_run.h"
 #include "i18n/string_table.h"

@@ -64,8 +64,7 @@ bool CUpgradeRun::OnSameVersion() { return m_confirm.Ask(m_job.Handle().m_bExit)
 // standard error as a plain line whenever it moved.
 void CUpgradeRun::OnUpgradeTick(const UpgradeTick& tick) {
     std::lock_guard<std::mutex> lk(m_outMu);
-    const bool bInPlace =
-        m_bTerminal && m_strPrefix.empty() && upg::IsCountingStatus(tick.nStatus);
+    const bool bInPlace = m_bTerminal && m_strPrefix.empty() && upg::IsCountingStatus(tick.nStatus);
     PrintProgress(tick, bInPlace);
     if (tick.line == LogLineAction::Keep || (tick.line == LogLineAction::Replace && !bInPlace))
         return;

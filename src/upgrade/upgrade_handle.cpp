@@ -391,8 +391,8 @@ void CUpgradeHandle::ProcessUpgrade() {
         if (r != 0) return SetStatus(r);
         // A camera that took the download order but restarted with its old firmware has
         // not been upgraded: only the catalogue's version counts as done.
-        if (s == 1 && m_task.nCheckMode == UPG_CHECK_ONLINE && m_task.nSysMethod == UPG_SYS_DOWNLOAD &&
-            SysVersion() != LatestName())
+        if (s == 1 && m_task.nCheckMode == UPG_CHECK_ONLINE &&
+            m_task.nSysMethod == UPG_SYS_DOWNLOAD && SysVersion() != LatestName())
             return SetStatus(UPG_STATUS_VERSION_UNCHANGED);
         SetStatus(UPG_STATUS_DONE);
     }

@@ -1,5 +1,7 @@
 // The upgrade job driver against simulated cameras and a simulated catalogue, without
 // any toolkit: what each front end is told, and when the camera is told nothing.
+#include "app/upgrade_job.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/upgrade_job.h"
 #include "base/clock.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -297,10 +298,9 @@ TEST_F(UpgradeJobTest, FollowsDhcpCameraRemembersAccountAndPacesTheLog) {
     bool bReplaced = false;
     for (size_t i = 1; i < ticks.size(); ++i) {
         const UpgradeTick& t = ticks[i];
-        const LogLineAction want =
-            t.nStatus != ticks[i - 1].nStatus ? LogLineAction::Add
-            : upg::IsCountingStatus(t.nStatus) ? LogLineAction::Replace
-                                               : LogLineAction::Keep;
+        const LogLineAction want = t.nStatus != ticks[i - 1].nStatus  ? LogLineAction::Add
+                                   : upg::IsCountingStatus(t.nStatus) ? LogLineAction::Replace
+                                                                      : LogLineAction::Keep;
         EXPECT_EQ(t.line, want) << "tick " << i << " status " << t.nStatus;
         bReplaced = bReplaced || t.line == LogLineAction::Replace;
     }
