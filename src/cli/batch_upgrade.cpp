@@ -20,7 +20,7 @@ struct Outcome {
 }  // namespace
 
 int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel,
-             CConfirmOnce& confirm) {
+             CConfirmOnce& confirm, const std::wstring& strUser, const std::wstring& strPwd) {
     std::vector<Outcome> outcomes(jobs.size());
     std::vector<std::pair<size_t, std::unique_ptr<CUpgradeRun>>> running;
     size_t next = 0;
@@ -40,9 +40,12 @@ int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel
         while (static_cast<int>(running.size()) < nParallel && next < jobs.size()) {
             size_t i = next++;
             if (!jobs[i].bFound) continue;
-            auto run = std::make_unique<CUpgradeRun>(session, jobs[i].target, confirm,
-                                                     jobs[i].strMac + L" ");
-            run->Start(jobs[i].task);
+            auto run = std::make_unique<CUpgradeRun>(session, confirm, jobs[i].strMac + L" ");
+            const JobStart r = run->Start(jobs[i].entry, jobs[i].task, strUser, strPwd);
+            if (r != JobStart::Started) {
+                outcomes[i].strText = run->StartFailureText(r);  // nothing was sent
+                continue;
+            }
             running.emplace_back(i, std::move(run));
         }
         // The search keeps running: the camera list stays live for the DHCP follow.
@@ -62,8 +65,10 @@ int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Outcome& o = outcomes[i];
         std::wstring ip =
-            o.strIP.empty() ? zv::AnsiToWide(zv::FieldText(jobs[i].target.szHost)) : o.strIP;
-        std::wstring result = !jobs[i].bFound ? L"not found" : !o.bRan ? L"aborted" : o.strText;
+            o.strIP.empty() ? zv::AnsiToWide(zv::FieldText(jobs[i].entry.params.szIP)) : o.strIP;
+        std::wstring result = !jobs[i].bFound                ? L"not found"
+                              : !o.bRan && o.strText.empty() ? L"aborted"
+                                                             : o.strText;
         if (!jobs[i].bFound) ip = L"-";
         if (!o.bRan || o.nStatus != UPG_STATUS_DONE) rc = EXIT_FAILED;
         std::printf("%s\n", zv::WideToOem(jobs[i].strMac + L" " + ip + L" " + result).c_str());

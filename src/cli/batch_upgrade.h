@@ -10,7 +10,7 @@
 
 struct BatchJob {
     std::wstring strMac;
-    UpgradeTarget target{};
+    CameraEntry entry{};
     UpgradeTask task{};
     bool bFound = false;  // false: the search never listed the camera
 };
@@ -18,4 +18,4 @@ struct BatchJob {
 // Runs the jobs and prints "MAC IP result" per camera, in the given order, at the end.
 // EXIT_DONE when every job finished with status 38, else EXIT_FAILED.
 int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel,
-             CConfirmOnce& confirm);
+             CConfirmOnce& confirm, const std::wstring& strUser, const std::wstring& strPwd);

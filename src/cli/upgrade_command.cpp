@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/search_session.h"
+#include "app/upgrade_job.h"
 #include "base/clock.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -11,7 +13,6 @@
 #include "cli/batch_upgrade.h"
 #include "cli/cli_common.h"
 #include "cli/credentials.h"
-#include "app/search_session.h"
 #include "cli/stop_signals.h"
 #include "cli/upgrade_run.h"
 #include "i18n/string_table.h"
@@ -51,21 +52,9 @@ int CheckJobArgs(const UpgradeCommandArgs& a, std::vector<std::wstring>& macs) {
 }
 
 UpgradeTask MakeTask(const UpgradeCommandArgs& a, const CameraEntry& entry) {
-    UpgradeTask task{};
-    if (a.bOnline) {
-        task.bSysFirmware = 1;
-        task.nCheckMode = UPG_CHECK_ONLINE;
-        task.nSysMethod = UPG_SYS_DOWNLOAD;
-        upg::FillVersionKey(task, zv::FieldText(entry.params.szVersion));
-        return task;
-    }
-    task.bWebFirmware = a.strWebFile.empty() ? 0 : 1;
-    task.bSysFirmware = a.strSysFile.empty() ? 0 : 1;
-    zv::CopyToField(task.szWebFile, a.strWebFile);
-    zv::CopyToField(task.szSysFile, a.strSysFile);
-    task.nCheckMode = UPG_CHECK_NONE;
-    task.nSysMethod = UPG_SYS_UPLOAD;
-    return task;
+    if (a.bOnline) return CUpgradeJob::OnlineTask(entry);
+    const bool bSystem = !a.strSysFile.empty();
+    return CUpgradeJob::FileTask(bSystem, bSystem ? a.strSysFile : a.strWebFile);
 }
 
 }  // namespace
@@ -106,12 +95,16 @@ CLI::App* AddUpgradeCommand(CLI::App& app, UpgradeCommandArgs& args) {
 
 namespace {
 
-// One camera: today's job with its page-like log.
-int RunSingle(CSearchSession& session, const UpgradeTarget& target, const UpgradeTask& task,
-              bool bYes) {
+// One camera: the job with its page-like log.
+int RunSingle(CSearchSession& session, const CameraEntry& entry, const UpgradeTask& task,
+              const std::wstring& user, const std::wstring& pwd, bool bYes) {
     CConfirmOnce confirm(bYes);
-    CUpgradeRun run(session, target, confirm);
-    run.Start(task);
+    CUpgradeRun run(session, confirm);
+    const JobStart r = run.Start(entry, task, user, pwd);
+    if (r != JobStart::Started) {
+        PrintError(run.StartFailureText(r));
+        return EXIT_FAILED;
+    }
     // The search keeps running so that the camera list stays live for the DHCP follow.
     // A stop signal aborts the job the way closing the page does, then says so.
     while (!run.Finished() && StopSignal() == 0) session.Pump(1000, [&] { return run.Finished(); });
@@ -131,7 +124,18 @@ std::vector<CameraEntry> FindBatch(CSearchSession& session, const UpgradeCommand
     found.assign(macs.size(), false);
     if (args.bAll) {
         session.Pump(Millis(args.dSeconds));
-        out = session.List().Cameras();
+        // One job per camera: a camera listed on several rows is still one camera, at the
+        // address it answered from last.
+        out.clear();
+        std::vector<std::wstring> seen;
+        for (const CameraEntry& e : session.List().Cameras()) {
+            const std::wstring mac = MacText(e.params.byMacAddr);
+            if (std::find(seen.begin(), seen.end(), mac) != seen.end()) continue;
+            seen.push_back(mac);
+            CameraEntry latest = e;
+            session.LatestEntry(mac, latest);
+            out.push_back(latest);
+        }
         found.assign(out.size(), true);
         return out;
     }
@@ -160,16 +164,19 @@ int RunUpgradeCommand(const UpgradeCommandArgs& args) {
     if (args.dTimeScale > 1) zv::SetTimeScale(args.dTimeScale);
     std::wstring user = zv::AnsiToWide(args.strUser), wpwd = zv::AnsiToWide(pwd);
 
+    {
+        UpgradeTarget check{};
+        if (!upg::FillUpgradeTarget(check, CameraEntry{}, user, wpwd)) {
+            PrintError("the account or the password is longer than 63 bytes");
+            return EXIT_USAGE;
+        }
+    }
+
     CSearchSession session;
     if (macs.size() == 1 && !args.bAll) {
         CameraEntry entry{};
         if (int rc = FindCamera(session, bound, args.dSeconds, macs[0], entry)) return rc;
-        UpgradeTarget target;
-        if (!upg::FillUpgradeTarget(target, entry, user, wpwd)) {
-            PrintError("the account or the password is longer than 63 bytes");
-            return EXIT_USAGE;
-        }
-        return RunSingle(session, target, MakeTask(args, entry), args.bYes);
+        return RunSingle(session, entry, MakeTask(args, entry), user, wpwd, args.bYes);
     }
 
     if (int rc = StartSearch(session, bound)) return rc;
@@ -179,19 +186,15 @@ int RunUpgradeCommand(const UpgradeCommandArgs& args) {
     for (size_t i = 0; i < cams.size(); ++i) {
         jobs[i].strMac = args.bAll ? MacText(cams[i].params.byMacAddr) : macs[i];
         jobs[i].bFound = found[i];
-        if (!found[i]) continue;
-        if (!upg::FillUpgradeTarget(jobs[i].target, cams[i], user, wpwd)) {
-            PrintError("the account or the password is longer than 63 bytes");
-            return EXIT_USAGE;
-        }
-        jobs[i].task = MakeTask(args, cams[i]);
+        jobs[i].entry = cams[i];
+        if (found[i]) jobs[i].task = MakeTask(args, cams[i]);
     }
     if (jobs.empty()) {
         PrintError(L"no camera found on " + bound.strBindIP);
         return EXIT_NOT_FOUND;
     }
     CConfirmOnce confirm(args.bYes);
-    int rc = RunBatch(session, jobs, args.nParallel, confirm);
+    int rc = RunBatch(session, jobs, args.nParallel, confirm, user, wpwd);
     if (StopSignal() != 0)
         return ReportStop("upgrade aborted; cameras may be left in the middle of an upgrade");
     return rc;

@@ -1,15 +1,13 @@
-// One upgrade job of the command line, run the way the smart upgrade page runs it: the
-// engine's worker, a once-a-second timer that logs each status and follows a DHCP camera
-// by its MAC through the live camera list, and the same-version question.
+// One upgrade job of the command line: the application layer's job driver, with its
+// ticks written as the smart upgrade page's log (one line per status, a counting line
+// rewritten in place on a terminal) and the same-version question asked at the prompt.
 #pragma once
 #include <atomic>
 #include <mutex>
 #include <string>
 
 #include "app/search_session.h"
-#include "upgrade/delay_func.h"
-#include "upgrade/upgrade_handle.h"
-#include "upgrade/upgrade_target.h"
+#include "app/upgrade_job.h"
 
 // The same-version question, asked once however many jobs reach it; --yes answers it.
 class CConfirmOnce {
@@ -23,47 +21,38 @@ private:
     int m_nAnswer;  // -1 not asked yet
 };
 
-class CUpgradeRun {
+class CUpgradeRun : private IUpgradeJobListener {
 public:
     // strPrefix starts every line (a batch names each line's camera); with a prefix the
     // counting lines are never rewritten in place.
-    CUpgradeRun(CSearchSession& session, const UpgradeTarget& target, CConfirmOnce& confirm,
+    CUpgradeRun(CSearchSession& session, CConfirmOnce& confirm,
                 std::wstring strPrefix = std::wstring());
+    ~CUpgradeRun() override;
 
-    void Start(const UpgradeTask& task);
-    // The order the pages stop a job in: timer first, then the worker.
+    // Started, or why nothing was sent (StartFailureText says it).
+    JobStart Start(const CameraEntry& entry, const UpgradeTask& task, const std::wstring& strUser,
+                   const std::wstring& strPwd);
     void Stop();
 
-    bool Finished() const { return m_bFinished; }
-    int32_t FinalStatus() const { return m_nFinal; }
-    // The final status's text (without time stamp), and where the camera was last.
-    std::wstring FinalText();
-    std::wstring Address();
+    bool Finished() const { return m_job.Finished(); }
+    int32_t FinalStatus() const { return m_job.FinalStatus(); }
+    std::wstring FinalText() { return m_job.FinalText(); }
+    std::wstring Address() { return m_job.Address(); }
+    std::wstring StartFailureText(JobStart r) const { return m_job.StartFailureText(r); }
 
 private:
-    static int ProcessTimer(void* user);
-    static int ConfirmReinstall(void* user);
-    int OnTimer();
-    void RefreshTarget();
-    void AddLogLine(const std::wstring& text, int32_t s, const std::wstring& progress,
-                    long long sent);
-    std::wstring ProgressText(int32_t s, long long& sent);
+    void OnUpgradeTick(const UpgradeTick& tick) override;
+    bool OnSameVersion() override;
+    void PrintProgress(const UpgradeTick& tick, bool bInPlace);
     void EndInPlaceLine();
 
-    CSearchSession& m_session;
-    UpgradeTarget m_jobTarget;  // the timer thread's copy
+    CCameraListDirectory m_directory;
     CConfirmOnce& m_confirm;
     const std::wstring m_strPrefix;
     const bool m_bTerminal;
-    CUpgradeHandle m_upgrade;
-    CDelayFunc m_timer;
-    std::atomic<bool> m_bFinished{false};
-    std::atomic<int32_t> m_nFinal{UPG_STATUS_START};
+    CUpgradeJob m_job{UpgradeJobKind::Log};
 
-    std::mutex m_outMu;  // also guards m_strFinal and m_jobTarget's reads from outside
-    std::wstring m_strFinal;
-    int32_t m_nLastStatus = 0;
-    bool m_bHaveLine = false;
+    std::mutex m_outMu;
     bool m_bInPlaceOpen = false;
     long long m_nLastSent = -1;
 };

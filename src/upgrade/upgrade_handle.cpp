@@ -365,6 +365,11 @@ void CUpgradeHandle::ProcessUpgrade() {
         }
         SetStatus(UPG_STATUS_NEW_VERSION);
         WaitUnlessStopped(2000);
+        // An order without a server or a file would only make the camera fetch nothing.
+        if (m_task.bSysFirmware && m_task.nSysMethod == UPG_SYS_DOWNLOAD && !HasDownload()) {
+            SetStatus(UPG_STATUS_NO_DOWNLOAD);
+            return;
+        }
 
         if (SysVersion() == LatestName()) {
             ConfirmFunc fn = m_pfnConfirm.load();
@@ -383,6 +388,17 @@ void CUpgradeHandle::ProcessUpgrade() {
     int w = m_task.bWebFirmware ? UpgradeWebFirmware() : 0;
     if (s == 1 || w == 1) {
         r = WaitDeviceOnline();
-        SetStatus(r == 0 ? UPG_STATUS_DONE : r);
+        if (r != 0) return SetStatus(r);
+        // A camera that took the download order but restarted with its old firmware has
+        // not been upgraded: only the catalogue's version counts as done.
+        if (s == 1 && m_task.nCheckMode == UPG_CHECK_ONLINE &&
+            m_task.nSysMethod == UPG_SYS_DOWNLOAD && SysVersion() != LatestName())
+            return SetStatus(UPG_STATUS_VERSION_UNCHANGED);
+        SetStatus(UPG_STATUS_DONE);
     }
+}
+
+bool CUpgradeHandle::HasDownload() {
+    CAutoLock hold(m_lock);
+    return !Trim(m_strDownloadServer).empty() && !Trim(m_strDownloadFile).empty();
 }

@@ -96,6 +96,8 @@ private:
     int GetDeviceStatus();
     int WaitDeviceOnline();
     int QueryLatestFirmware();
+    // The catalogue's entry names both a download server and a file.
+    bool HasDownload();
     int UpgradeWebFirmware();
     int UpgradeSysFirmware(int32_t method);
     void WaitUnlessStopped(uint32_t ms);

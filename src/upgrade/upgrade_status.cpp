@@ -63,6 +63,10 @@ StatusTextSpec SmartStatusText(int32_t status) {
             return {187, StatusExtra::None, false};
         case UPG_STATUS_NEW_VERSION:
             return {186, StatusExtra::LatestName, true};
+        case UPG_STATUS_VERSION_UNCHANGED:
+            return {350, StatusExtra::SysVersion, false};
+        case UPG_STATUS_NO_DOWNLOAD:
+            return {351, StatusExtra::None, false};
         default:
             return kOther;
     }

@@ -20,6 +20,11 @@ constexpr int32_t UPG_STATUS_SYS_UPGRADING = 35;
 constexpr int32_t UPG_STATUS_SYS_REBOOTING = 36;
 constexpr int32_t UPG_STATUS_SYS_FAILED = 37;
 constexpr int32_t UPG_STATUS_DONE = 38;
+// The camera came back from its restart still reporting another version than the
+// catalogue's: the download did not take.
+constexpr int32_t UPG_STATUS_VERSION_UNCHANGED = 39;
+// The catalogue's entry names no download server or no file: no order is sent.
+constexpr int32_t UPG_STATUS_NO_DOWNLOAD = 40;
 
 // nCheckMode
 constexpr int32_t UPG_CHECK_NONE = 1;    // manual upgrade: no catalogue step

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "app/dlg_upgrade_tables.h"
 #include "base/app_messages.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
+#include "camlist/camera_list.h"
 #include "diag/trace.h"
 #include "gui/app/dialog_units.h"
 #include "gui/app/zarvon_dlg.h"
@@ -20,30 +22,14 @@
 #include "gui/upgrade/job_text.h"
 #include "i18n/string_table.h"
 #include "upgrade/upgrade_status.h"
-#include "upgrade/upgrade_target.h"
 
 namespace {
-
-// Template 132's controls.
-const DlgControl kSmartControls[] = {
-    // Two texts of up to five lines: taller than the template's 34 units, up to the frame.
-    {1065, CtlKind::Label, 178, 1, 0, 253, 38, 0, "lbl1065_intro"},
-    {1066, CtlKind::Label, 179, 1, 38, 253, 38, 0, "lbl1066_hint"},
-    {0, CtlKind::GroupBox, 0, 1, 76, 253, 40, 0, "grp_account"},
-    {1070, CtlKind::Label, 180, 5, 86, 72, 8, 0, "lbl1070_account"},
-    {1067, CtlKind::Edit, 0, 84, 83, 82, 14, 0, "edt1067_account"},
-    {1071, CtlKind::Label, 181, 5, 101, 72, 8, 0, "lbl1071_password"},
-    {1068, CtlKind::Edit, 0, 84, 99, 82, 14, 0, "edt1068_password"},
-    {1069, CtlKind::Button, 182, 171, 90, 78, 16, 0, "btn1069_upgrade"},
-    {1072, CtlKind::GroupBox, 183, 1, 116, 253, 114, 0, "grp1072_log"},
-    {1073, CtlKind::ListView, 0, 3, 126, 250, 102, 0, "lst1073_log"},
-};
 
 const QColor kBlue(0, 0, 255);
 
 template <class W>
 W* Place(QWidget* parent, const CDialogUnits& units, int nId) {
-    return PlaceControl<W>(parent, units, *FindControl(kSmartControls, nId));
+    return PlaceControl<W>(parent, units, *FindControl(kSmartUpgradeTemplate.controls, nId));
 }
 
 void PaintBlue(QWidget* w, QPalette::ColorRole role) {
@@ -58,7 +44,7 @@ const QEvent::Type CDlgSmartUpgd::kCloseEvent =
     static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + WM_SMART_UPGD_CLOSE));
 
 CDlgSmartUpgd::CDlgSmartUpgd(QWidget* parent, std::string catalogueHost)
-    : CCameraPage(parent), m_upgrade(std::move(catalogueHost)), m_uiCall(this) {
+    : CCameraPage(parent), m_job(UpgradeJobKind::Log, std::move(catalogueHost)), m_uiCall(this) {
     CreateControls();
     m_edtAccount->setText(QStringLiteral("admin"));
     m_edtPassword->setText(QStringLiteral("402613"));
@@ -67,13 +53,13 @@ CDlgSmartUpgd::CDlgSmartUpgd(QWidget* parent, std::string catalogueHost)
 }
 
 CDlgSmartUpgd::~CDlgSmartUpgd() {
-    if (m_bBusy || m_bTimerOn) StopUpgrade();
+    if (m_bBusy) StopUpgrade();
 }
 
 void CDlgSmartUpgd::CreateControls() {
     setFont(TabPageFont());
     const CDialogUnits units(font());
-    setMinimumSize(units.Size(kSmartPageWidthDu, kSmartPageHeightDu));
+    setMinimumSize(units.Size(kSmartUpgradeTemplate.cx, kSmartUpgradeTemplate.cy));
     m_lblIntro = Place<QLabel>(this, units, 1065);
     m_lblHint = Place<QLabel>(this, units, 1066);
     for (QLabel* l : {m_lblIntro, m_lblHint}) {
@@ -81,9 +67,7 @@ void CDlgSmartUpgd::CreateControls() {
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     PaintBlue(m_lblHint, QPalette::WindowText);
-    auto* grp = new QGroupBox(this);
-    grp->setObjectName(kSmartControls[2].szName);
-    grp->setGeometry(units.Rect(1, 76, 253, 40));
+    Place<QGroupBox>(this, units, 0);
     m_grpLog = Place<QGroupBox>(this, units, 1072);
     m_lblAccount = Place<QLabel>(this, units, 1070);
     m_edtAccount = Place<QLineEdit>(this, units, 1067);
@@ -128,7 +112,7 @@ void CDlgSmartUpgd::ShowRememberedAccount() {
     // back what the fields held before (the user's own texts or the defaults).
     std::wstring strUser, strPwd;
     if (!m_bHaveEntry || !m_pMainDlg ||
-        !m_pMainDlg->Credentials().Recall(upgui::MacText(m_entry.params), strUser, strPwd)) {
+        !m_pMainDlg->Credentials().Recall(MacText(m_entry.params.byMacAddr), strUser, strPwd)) {
         if (m_bPrefilled) {
             m_edtAccount->setText(m_strOwnUser);
             m_edtPassword->setText(m_strOwnPwd);
@@ -150,120 +134,72 @@ const CameraEntry* CDlgSmartUpgd::ShownCamera() const { return m_bHaveEntry ? &m
 void CDlgSmartUpgd::OnUpgradeFirmware() {
     if (m_bBusy) return;  // a job runs: the button is disabled, a stray click does nothing
     m_lstLog->clear();
-    m_jobTarget = UpgradeTarget{};
-    m_jobTask = UpgradeTask{};
     const std::wstring account = m_edtAccount->text().trimmed().toStdWString();
     const std::wstring password = m_edtPassword->text().trimmed().toStdWString();
-    upg::FillUpgradeTarget(m_jobTarget, m_entry, account, password);
-    m_strJobUser = account;
-    m_strJobPwd = password;
-    m_bRemembered = false;
-    m_jobTask.bSysFirmware = 1;
-    m_jobTask.bWebFirmware = 0;
-    upg::FillVersionKey(m_jobTask, zv::FieldText(m_entry.params.szVersion));
-    m_jobTask.nCheckMode = UPG_CHECK_ONLINE;
-    m_jobTask.nSysMethod = UPG_SYS_DOWNLOAD;
-    m_upgrade.m_nStatus = UPG_STATUS_START;
-    m_upgrade.SetTarget(m_jobTarget);
-    m_upgrade.m_task = m_jobTask;
-    StartUpgrade();
+    m_pDirectory.reset(m_pMainDlg ? new upgui::CWindowDirectory(m_pMainDlg) : nullptr);
+    m_job.SetDirectory(m_pDirectory.get());
+    m_job.SetCredentialMemory(m_pMainDlg ? &m_pMainDlg->Credentials() : nullptr);
+    m_job.SetListener(this);
+    m_uiCall.Reset();
+    const JobStart r = m_job.Start(m_entry, CUpgradeJob::OnlineTask(m_entry), account, password);
+    if (r != JobStart::Started) {
+        // Nothing runs: the page stays ready and the log says why.
+        AddLogLine(upg::LogTimeStamp() + m_job.StartFailureText(r), UPG_STATUS_START,
+                   LogLineAction::Add);
+        return;
+    }
+    m_bBusy = 1;
     // The focus leaves the button before it greys, for the log rather than whatever
     // control comes next.
     if (m_btnUpgrade->hasFocus()) m_lstLog->setFocus();
     m_btnUpgrade->setEnabled(false);
 }
 
-void CDlgSmartUpgd::StartUpgrade() {
-    m_uiCall.Reset();
-    m_upgrade.m_pfnConfirm = &CDlgSmartUpgd::ConfirmReinstall;
-    m_upgrade.m_pConfirmUser = this;
-    m_upgrade.ClearStop();
-    m_upgrade.InitUpgradeThread();
-    if (!m_bTimerOn) {
-        m_timer.m_pfnTimer = &CDlgSmartUpgd::ProcessTimer;
-        m_timer.m_pTimerUser = this;
-        m_timer.InitTimer(this);
-        m_timer.m_bRestart = 1;
-        m_timer.SwitchOn();
-        m_bTimerOn = 1;
-    }
-    m_bBusy = 1;
-}
-
 void CDlgSmartUpgd::StopUpgrade() {
     // Ends every wait of the two threads on this thread first: a join while the timer
     // waits for a log update, or the worker for the question, would never return.
     m_uiCall.Cancel();
-    if (m_bTimerOn) {
-        m_timer.m_bRestart = 0;
-        m_timer.SwitchOff();
-        m_timer.ReleaseTimer();
-        m_timer.m_pfnTimer = nullptr;
-        m_timer.m_pTimerUser = nullptr;
-        m_bTimerOn = 0;
-    }
-    m_upgrade.m_pfnConfirm = nullptr;
-    m_upgrade.m_pConfirmUser = nullptr;
-    m_upgrade.AbortRequest();
-    m_upgrade.ReleaseUpgradeThread();
+    m_job.Stop();
     m_bBusy = 0;
 }
 
-int CDlgSmartUpgd::ProcessTimer(void* pUser) {
-    return static_cast<CDlgSmartUpgd*>(pUser)->OnTimer();
-}
-
-int CDlgSmartUpgd::OnTimer() {
-    const int32_t t = m_upgrade.AddTick();
-    const int32_t s = m_upgrade.m_nStatus;
-    upgui::RefreshTarget(m_pMainDlg, m_jobTarget, m_upgrade);
-    upgui::RememberAccount(m_pMainDlg, s, m_jobTarget, m_strJobUser, m_strJobPwd, m_bRemembered);
-    const upg::StatusTextSpec spec = upg::SmartStatusText(s);
-    const std::wstring line = upg::LogTimeStamp() + upgui::StatusText(spec, s, t, m_upgrade);
-    TraceOut("\r\n---ProcessTimer nStatus=%d---", s);
+// Timer thread.
+void CDlgSmartUpgd::OnUpgradeTick(const UpgradeTick& tick) {
+    const std::wstring line = tick.strStamp + tick.strText;
+    const int32_t s = tick.nStatus;
+    const LogLineAction action = tick.line;
     m_uiCall.Call(
-        [this, line, s] {
-            AddLogLine(line, s);
+        [this, line, s, action] {
+            AddLogLine(line, s, action);
             return 0;
         },
         0);
-    if (spec.bGoOn) return 0;
-    TraceOut("\r\n---ProcessTimer false nStatus=%d---", s);
-    QCoreApplication::postEvent(this, new QEvent(kCloseEvent));
-    return 1;
+    if (tick.bFinal) QCoreApplication::postEvent(this, new QEvent(kCloseEvent));
 }
 
-void CDlgSmartUpgd::AddLogLine(const std::wstring& line, int32_t s) {
+void CDlgSmartUpgd::AddLogLine(const std::wstring& line, int32_t s, LogLineAction action) {
+    if (action == LogLineAction::Keep) return;
+    auto* item = new QListWidgetItem(QString::fromStdWString(line));
+    item->setData(Qt::UserRole, s);
     const int n = m_lstLog->count();
-    auto make = [&] {
-        auto* item = new QListWidgetItem(QString::fromStdWString(line));
-        item->setData(Qt::UserRole, s);
-        return item;
-    };
-    if (n == 0) {
-        m_lstLog->insertItem(0, make());
-        return;
-    }
-    const int d = m_lstLog->item(n - 1)->data(Qt::UserRole).toInt();
-    if (d != s) {
-        m_lstLog->insertItem(n, make());
-    } else if (upg::IsCountingStatus(s)) {
+    if (action == LogLineAction::Replace && n > 0) {
         delete m_lstLog->takeItem(n - 1);
-        m_lstLog->insertItem(n - 1, make());
+        m_lstLog->insertItem(n - 1, item);
+    } else {
+        m_lstLog->insertItem(n, item);
     }
     m_lstLog->scrollToBottom();
 }
 
-int CDlgSmartUpgd::ConfirmReinstall(void* pUser) {
-    auto* self = static_cast<CDlgSmartUpgd*>(pUser);
-    // Cancelled (the page is going away): the job stops.
-    return self->m_uiCall.Call([] { return QuestionBox(LoadStrId(190)) ? 0 : 1; }, 1);
+// Worker thread. Cancelled (the page is going away): the job stops.
+bool CDlgSmartUpgd::OnSameVersion() {
+    return m_uiCall.Call([] { return QuestionBox(LoadStrId(190)) ? 1 : 0; }, 0) != 0;
 }
 
 void CDlgSmartUpgd::CancelJob() {
     if (!m_bBusy) return;
     OnHandleCloseSmartUpgd();
-    AddLogLine(upg::LogTimeStamp() + LoadStrId(189), UPG_STATUS_CANCELLED);
+    AddLogLine(upg::LogTimeStamp() + LoadStrId(189), UPG_STATUS_CANCELLED, LogLineAction::Add);
 }
 
 void CDlgSmartUpgd::OnHandleCloseSmartUpgd() {

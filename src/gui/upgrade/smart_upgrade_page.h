@@ -2,20 +2,21 @@
 // firmware online in one click and writes each step as a time-stamped line into its
 // operation log.
 //
-// Threads: the engine's worker asks the reinstall question and the timer thread writes
+// The job itself is the application layer's CUpgradeJob; the page renders its ticks.
+// Threads: the job's worker asks the reinstall question and its timer thread writes
 // the log; both go through m_uiCall, which runs the work on the UI thread in order and
-// waits for it. StopUpgrade cancels those waits before it joins the threads, so closing
+// waits for it. StopUpgrade cancels those waits before it stops the job, so closing
 // the page while a question, or a log update, is pending neither hangs nor crashes; a
 // pending question then counts as "stop".
 #pragma once
 #include <QEvent>
 #include <QString>
+#include <memory>
 #include <string>
 
+#include "app/upgrade_job.h"
 #include "gui/pages/camera_page.h"
 #include "gui/services/ui_call.h"
-#include "upgrade/delay_func.h"
-#include "upgrade/upgrade_handle.h"
 
 class QGroupBox;
 class QLabel;
@@ -23,11 +24,7 @@ class QLineEdit;
 class QListWidget;
 class CXPButton;
 
-// Template 132.
-constexpr int kSmartPageWidthDu = 255;
-constexpr int kSmartPageHeightDu = 230;
-
-class CDlgSmartUpgd : public CCameraPage {
+class CDlgSmartUpgd : public CCameraPage, private IUpgradeJobListener {
     Q_OBJECT
 public:
     // catalogueHost: the firmware catalogue's host (empty: the program's constant).
@@ -48,7 +45,9 @@ public:
     void CancelJob();
 
     bool IsBusy() const { return m_bBusy != 0; }
-    CUpgradeHandle& Upgrade() { return m_upgrade; }
+    // The camera took the download order: stopping now leaves it installing.
+    bool OrderAccepted() const { return m_job.OrderAccepted(); }
+    CUpgradeHandle& Upgrade() { return m_job.Handle(); }
     QListWidget* LogList() const { return m_lstLog; }
     CXPButton* UpgradeButton() const { return m_btnUpgrade; }
 
@@ -62,30 +61,21 @@ protected:
 
 private:
     void CreateControls();
-    void StartUpgrade();
     void StopUpgrade();
-    void AddLogLine(const std::wstring& line, int32_t s);
+    void AddLogLine(const std::wstring& line, int32_t s, LogLineAction action);
     void ShowRememberedAccount();
 
-    static int ProcessTimer(void* pUser);
-    static int ConfirmReinstall(void* pUser);
-    int OnTimer();
+    void OnUpgradeTick(const UpgradeTick& tick) override;
+    bool OnSameVersion() override;
 
     CameraEntry m_entry{};
     bool m_bHaveEntry = false;
-    UpgradeTarget m_jobTarget{};  // written by the UI thread only while no job runs
-    UpgradeTask m_jobTask{};
-    // The job's account, remembered for its camera once the camera accepted it; written
-    // by the UI thread only while no job runs.
-    std::wstring m_strJobUser, m_strJobPwd;
-    bool m_bRemembered = false;  // timer thread
     // The fields show a remembered account; m_strOwn* is what they held before.
     bool m_bPrefilled = false;
     QString m_strOwnUser, m_strOwnPwd;
     int32_t m_bBusy = 0;
-    CUpgradeHandle m_upgrade;
-    CDelayFunc m_timer;
-    int32_t m_bTimerOn = 0;
+    CUpgradeJob m_job;
+    std::unique_ptr<ICameraDirectory> m_pDirectory;
     CUiCall m_uiCall;
 
     QLabel* m_lblIntro = nullptr;

@@ -171,7 +171,8 @@ protected:
         static const std::regex stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: (.*)$");
         const std::pair<int, int> texts[] = {{-1, 188}, {10, 184}, {29, 185}, {31, 186}, {28, 189},
                                              {3, 124},  {32, 170}, {33, 171}, {35, 173}, {36, 174},
-                                             {38, 176}, {30, 187}, {34, 172}};
+                                             {38, 176}, {30, 187}, {34, 172}, {39, 350},
+                                             {40, 351}};
         std::vector<int> seen;
         for (const std::string& l : Lines(out)) {
             std::smatch m;
@@ -338,6 +339,59 @@ TEST_F(UpgradeCliTest, FailuresExitOne) {
     EXPECT_EQ(absent.exitCode, 3) << absent.err;
     Result usage = RunCli(Mac(0) + " --online --web /tmp/x.bin", "", hosts);
     EXPECT_EQ(usage.exitCode, 2) << usage.err;
+}
+
+// Nothing that did not upgrade the camera ends with exit 0: a camera that keeps its old
+// firmware, a catalogue entry without a file (no order sent), a firmware file that is
+// gone (told before any connection).
+TEST_F(UpgradeCliTest, NotUpgradedIsNeverSuccess) {
+    fleet.With([](std::vector<camsim::SimCamera>& cams) { cams[0].newVersion = cams[0].version; });
+    Result kept = RunCli(Mac(0) + " --online", "", hosts);
+    EXPECT_EQ(kept.exitCode, 1) << kept.out << kept.err;
+    std::vector<int> seen = LogStatuses(kept.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 39);
+    EXPECT_NE(kept.out.find(En(350) + " 48.3.16.25"), std::string::npos) << kept.out;
+    EXPECT_EQ(Cam(0).downloadOrders.size(), 1u);
+
+    catalogue->AddEntry("48.3.16.25", "48.3.16.26", "dl.example.invalid", "", false);
+    Result noFile = RunCli(Mac(0) + " --online", "", hosts);
+    EXPECT_EQ(noFile.exitCode, 1) << noFile.out << noFile.err;
+    seen = LogStatuses(noFile.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 40);
+    EXPECT_EQ(Cam(0).downloadOrders.size(), 1u);  // none more
+
+    const int restarts = Cam(0).restarts;
+    Result gone = RunCli(Mac(0) + " --system /tmp/zarvon-no-such-firmware.bin", "", hosts);
+    EXPECT_EQ(gone.exitCode, 1) << gone.out << gone.err;
+    EXPECT_NE(gone.err.find(En(352) + " /tmp/zarvon-no-such-firmware.bin"), std::string::npos)
+        << gone.err;
+    EXPECT_TRUE(gone.out.empty()) << gone.out;  // no job, no log
+    EXPECT_EQ(Cam(0).restarts, restarts);
+    EXPECT_TRUE(Cam(0).uploadCgi.empty());
+}
+
+// --all: one job per camera, even when the camera is listed on two rows (it answered
+// from two addresses during the search).
+TEST_F(UpgradeCliTest, AllStartsOneJobPerCamera) {
+    web->Stop();
+    responder->Stop();
+    camsim::SimCamera twin = Cam(0);
+    twin.ip = camsim::AddressOf(3);
+    fleet.Add(twin);
+    responder = std::make_unique<camsim::DiscoveryResponder>(fleet);
+    ASSERT_EQ(responder->Start(), 1);
+    web = std::make_unique<camsim::WebServers>(fleet);
+    ASSERT_TRUE(web->Start());
+    Result r = RunCli("--all --online --seconds 3", "", hosts);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // camera 2 refuses the password
+    int summaries = 0;
+    static const std::regex summary("^([0-9A-F:]{17}) [0-9.]+ .*");
+    for (const std::string& l : Lines(r.out))
+        if (std::regex_match(l, summary) && l.rfind(Mac(0), 0) == 0) ++summaries;
+    EXPECT_EQ(summaries, 1) << r.out;
+    EXPECT_EQ(Cam(0).downloadOrders.size() + Cam(3).downloadOrders.size(), 1u) << r.out;
 }
 
 TEST_F(UpgradeCliTest, InterruptAbortsTheJobAndSaysSo) {

@@ -111,6 +111,25 @@ TEST_F(ManualUpgradeTest, NoFileShowsBoxAndSendsNothing) {
     EXPECT_EQ(m_nResult, -1);
 }
 
+// A file that is gone (or cannot be read) is told as such before any connection; the
+// dialog stays open for another choice.
+TEST_F(ManualUpgradeTest, UnreadableFileIsToldBeforeAnyConnection) {
+    StartFleet(1);
+    CHeldBoxes boxes;
+    std::string md5;
+    const std::string path = MakeFile(1024, md5);
+    std::remove(path.c_str());
+    auto dlg = MakeDialog(0);
+    Choose(*dlg, path, 1);
+    QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{Str(352) + " " + QString::fromStdString(path)});
+    EXPECT_FALSE(dlg->IsRunning());
+    EXPECT_EQ(dlg->Upgrade().StatusRequest().nState, 0);  // the camera was never asked
+    EXPECT_TRUE(dlg->findChild<CXPButton*>("btn1_upgrade")->isEnabled());
+    EXPECT_TRUE(Cam(0).uploadCgi.empty());
+    EXPECT_EQ(m_nResult, -1);
+}
+
 // Enter on the focused Upgrade button and Escape on the dialog are dropped: no job, no
 // box, the dialog stays open.
 TEST_F(ManualUpgradeTest, EnterAndEscapeDoNothing) {

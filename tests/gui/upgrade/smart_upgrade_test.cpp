@@ -122,7 +122,8 @@ TEST_F(SmartUpgradeTest, NewerVersionLogsEachStepAndCountsInPlace) {
 // The camera runs the newest version: the question, and the user's answer decides.
 TEST_F(SmartUpgradeTest, SameVersionAsksAndTheAnswerDecides) {
     SlowerClockForTheLog();
-    StartFleet(1);
+    // Reinstalled, the newest version is still the one it runs.
+    StartFleet(1, [](size_t, camsim::SimCamera& c) { c.newVersion = c.version; });
     StartCatalogue("48.3.16.25", "48.3.16.25");
     for (bool bOk : {false, true}) {
         SCOPED_TRACE(bOk ? "OK" : "Cancel");
@@ -191,6 +192,32 @@ TEST_F(SmartUpgradeTest, FailuresEndWithTheirLine) {
         }
     }
     EXPECT_TRUE(Cam(0).downloadOrders.empty());
+}
+
+// A camera that took the order but came back with its old firmware ends in a failure
+// line, not "completed"; a job whose thread cannot start says so and leaves the page
+// ready.
+TEST_F(SmartUpgradeTest, KeptFirmwareOrNoThreadIsNotShownAsDone) {
+    StartFleet(1, [](size_t, camsim::SimCamera& c) { c.newVersion = c.version; });
+    StartCatalogue("48.3.16.25", "48.3.16.26");
+    {
+        auto page = MakePage(0);
+        ASSERT_TRUE(RunJob(*page));
+        EXPECT_EQ(LogStatuses(*page->LogList()).back(), UPG_STATUS_VERSION_UNCHANGED);
+        EXPECT_TRUE(LastLine(*page).contains(Str(350) + " 48.3.16.25"));
+        EXPECT_FALSE(LastLine(*page).contains(Str(176)));
+        EXPECT_EQ(Cam(0).downloadOrders.size(), 1u);
+        EXPECT_TRUE(page->UpgradeButton()->isEnabled());
+    }
+    auto page = MakePage(0);
+    // A worker the engine still holds: it refuses to start another.
+    ASSERT_EQ(page->Upgrade().InitUpgradeThread(), 1);
+    page->Upgrade().AbortRequest();
+    QTest::mouseClick(page->UpgradeButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_TRUE(page->UpgradeButton()->isEnabled());
+    EXPECT_TRUE(LastLine(*page).endsWith(Str(353)));
+    page->Upgrade().ReleaseUpgradeThread();
 }
 
 // Another camera selected while a job runs: the job keeps its target, the button stays
