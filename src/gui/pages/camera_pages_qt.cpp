@@ -36,6 +36,6 @@ void CQtCameraPages::RestoreAddresses() { m_pGeneral->Model().RestoreAddresses()
 
 bool CQtCameraPages::UpgradeRunning() const { return m_pSmart->IsBusy(); }
 
-bool CQtCameraPages::UpgradeOrderAccepted() const { return false; }
+bool CQtCameraPages::UpgradeOrderAccepted() const { return m_pSmart->OrderAccepted(); }
 
 void CQtCameraPages::CancelUpgrade() { m_pSmart->CancelJob(); }
