@@ -48,8 +48,9 @@ public:
     ~CZarvonDlg() override;
 
     // The search's message sink (any thread), for tests that stand in for the scheduler.
+    // A closed window takes nothing (the sender keeps what it meant to hand over).
     bool PostMessage(uint32_t message, zv::WPARAM wParam, zv::LPARAM lParam) {
-        return m_presenter->Session().PostMessage(message, wParam, lParam);
+        return !m_bDestroyed && m_presenter->Session().PostMessage(message, wParam, lParam);
     }
     // For the upgrade pages (any thread): address and port of the listed camera whose MAC
     // text ("%02X:..") equals strMac exactly; 0 when none matches or the list is busy.
