@@ -191,8 +191,10 @@ void CMainPresenter::ShowCamera(const CameraEntry* pEntry) {
 }
 
 void CMainPresenter::FollowSelected() {
-    if (!m_bShown || Cameras().CurSel() < 0) return;
-    const CameraEntry& now = Cameras().CurEntry();
+    const int nSel = Cameras().CurSel();
+    if (!m_bShown || nSel < 0 || nSel >= Cameras().Count()) return;
+    // The list keeps the selected camera's newest reply in its row.
+    const CameraEntry& now = Cameras().Cameras()[size_t(nSel)];
     if (std::memcmp(&now.params, &m_shownEntry.params, sizeof now.params) == 0) return;
     m_shownEntry = now;
     m_pages.CameraRefreshed(now);
