@@ -75,4 +75,3 @@ std::vector<DlgControl> MainDlgLayout(int dx, int dy) {
     }
     return v;
 }
-

@@ -137,8 +137,9 @@ bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCard
     }
     if (rc != ONEKEY_PLANNED) {
         // An address that does not read as four numbers would put "-1" into the camera.
-        m_prompts.Box(BoxKind::Warning,
-                      ArgText(303, {card.strIP, zv::AnsiToWide(zv::FieldText(working.params.szIP))}));
+        m_prompts.Box(
+            BoxKind::Warning,
+            ArgText(303, {card.strIP, zv::AnsiToWide(zv::FieldText(working.params.szIP))}));
         return false;
     }
     plan = free.plan;
@@ -197,5 +198,6 @@ void CMainPresenter::OnOpenWebPage(int nRow) {
     if (nRow < 0 || size_t(nRow) >= rows.size()) return;
     const CameraRow& row = rows[size_t(nRow)];
     const std::wstring strUrl = zv::AnsiToWide(WebAddressForShell(row.strIP, row.strPort));
-    if (!m_prompts.OpenUrl(strUrl)) m_prompts.Box(BoxKind::Warning, LoadStrId(199) + L"\n" + strUrl);
+    if (!m_prompts.OpenUrl(strUrl))
+        m_prompts.Box(BoxKind::Warning, LoadStrId(199) + L"\n" + strUrl);
 }

@@ -87,8 +87,11 @@ void CMainPresenter::Tick(uint64_t nNowMs) {
     if (m_bClosed || !m_verify.Expired(nNowMs)) return;
     StopWatch();
     const std::wstring mac = m_verify.MacTextOf();
-    SetNotice([mac] { return ArgText(203, {mac, std::to_wstring(kVerifyMs / 1000)}); },
-              Notice::Watch, true);
+    SetNotice(
+        [mac] {
+            return ArgText(203, {mac, std::to_wstring(kVerifyMs / 1000)});
+        },
+        Notice::Watch, true);
 }
 
 void CMainPresenter::CancelWatch() {

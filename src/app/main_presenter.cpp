@@ -231,6 +231,11 @@ void CMainPresenter::OnEvent(const SearchEvent& e) {
         case SearchEvent::kSetupFailed:
             TraceOut("\n search socket set-up failed");
             SetNotice([] { return LoadStrId(300); }, Notice::Fault, true);
+            // Most often the adapter lost its address: read the adapters again, once
+            // this drain is over (that may stop the search whose message this is).
+            m_dispatcher.Post([this, alive = std::weak_ptr<bool>(m_pAlive)] {
+                if (alive.lock() && !m_bClosed) RereadAdapters();
+            });
             break;
     }
 }

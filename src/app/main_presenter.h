@@ -32,8 +32,8 @@ public:
     static constexpr int kTickMs = 100;
 
     // pSource: where the adapters come from (null: this PC's adapters).
-    CMainPresenter(IMainView& view, ICameraPages& pages, IPrompts& prompts,
-                   IDispatcher& dispatcher, IAdapterSource* pSource);
+    CMainPresenter(IMainView& view, ICameraPages& pages, IPrompts& prompts, IDispatcher& dispatcher,
+                   IAdapterSource* pSource);
     ~CMainPresenter();
     CMainPresenter(const CMainPresenter&) = delete;
     CMainPresenter& operator=(const CMainPresenter&) = delete;
@@ -107,7 +107,8 @@ private:
     // or when the account does not fit the camera (the box says why).
     bool AskLogin(const CameraEntry& camera, std::wstring& strUser, std::wstring& strPwd);
     bool PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card, OneKeyPlan& plan);
-    void PostSettings(CameraEntry& working, const std::wstring& strUser, const std::wstring& strPwd);
+    void PostSettings(CameraEntry& working, const std::wstring& strUser,
+                      const std::wstring& strPwd);
 
     // The status line and the flags (main_notices.cpp).
     void SetNotice(std::function<std::wstring()> text, Notice kind, bool bWarning);

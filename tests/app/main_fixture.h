@@ -81,8 +81,8 @@ public:
     bool bShown = false;
     CameraEntry shown{};
     std::vector<CameraEntry> refreshed;
-    std::string strName;        // ReadGeneral writes it as the camera's new name
-    std::wstring strRefusal;    // ReadGeneral refuses with it
+    std::string strName;      // ReadGeneral writes it as the camera's new name
+    std::wstring strRefusal;  // ReadGeneral refuses with it
     bool bStaleAnswer = false;
     int nReads = 0, nRestored = 0, nCancelled = 0;
     std::vector<std::wstring> planned;
@@ -160,8 +160,9 @@ public:
             std::function<void()> fn;
             {
                 std::unique_lock<std::mutex> lk(m_mu);
-                if (!m_cv.wait_until(lk, std::min(end, std::chrono::steady_clock::now() +
-                                                           std::chrono::milliseconds(5)),
+                if (!m_cv.wait_until(lk,
+                                     std::min(end, std::chrono::steady_clock::now() +
+                                                       std::chrono::milliseconds(5)),
                                      [&] { return !m_queue.empty(); })) {
                     if (std::chrono::steady_clock::now() >= end) return pred();
                     continue;
@@ -252,12 +253,14 @@ protected:
     // Pumps until the camera answering from ip is listed; its row, or -1.
     int RowOf(const std::string& ip, int ms = 3000) {
         int row = -1;
-        Run([&] {
-            const auto& rows = presenter->Cameras().Rows();
-            for (size_t r = 0; r < rows.size(); ++r)
-                if (rows[r].strIP == std::wstring(ip.begin(), ip.end())) row = int(r);
-            return row >= 0;
-        }, ms);
+        Run(
+            [&] {
+                const auto& rows = presenter->Cameras().Rows();
+                for (size_t r = 0; r < rows.size(); ++r)
+                    if (rows[r].strIP == std::wstring(ip.begin(), ip.end())) row = int(r);
+                return row >= 0;
+            },
+            ms);
         return row;
     }
     bool Select(const std::string& ip) {

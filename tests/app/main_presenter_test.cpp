@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/main_texts.h"
+#include "app/settings_checks.h"
 #include "base/app_messages.h"
 #include "main_fixture.h"
 
@@ -53,7 +54,8 @@ TEST_F(MainPresenterTest, ApplySendsThePageValuesAndWatchesTheChangeUntilItShows
     EXPECT_EQ(pwd, L"123456");
     const std::wstring mac = MacText(camsim::ParamsOf(sim.Cam(0)).byMacAddr);
     const std::wstring seen = ArgText(202, {mac, W(sim.Cam(0).ip) + L":80"});
-    ASSERT_TRUE(Run([&] { return view.status == seen; })) << std::string(view.status.begin(), view.status.end());
+    ASSERT_TRUE(Run([&] { return view.status == seen; }))
+        << std::string(view.status.begin(), view.status.end());
     EXPECT_FALSE(view.bWarning);
     // The next login for that camera starts with the account it accepted.
     presenter->OnApply();
@@ -82,6 +84,8 @@ TEST_F(MainPresenterTest, ApplySendsNothingTheUserOrThePageRefused) {
     Open();
     ASSERT_TRUE(Select(sim.Cam(0).ip));
     const std::wstring longUser(32, L'a');
+    std::wstring tooLong;
+    ASSERT_FALSE(CheckCredentials(longUser, L"123456", tooLong));
     struct Case {
         const char* what;
         std::wstring refusal;
@@ -94,7 +98,7 @@ TEST_F(MainPresenterTest, ApplySendsNothingTheUserOrThePageRefused) {
         {"page refuses", L"The port must be 1-65535.", false, L"admin", BoxKind::Warning,
          L"The port must be 1-65535.", 0},
         {"stale, not confirmed", L"", true, L"admin", BoxKind::Question, LoadStrId(304), 0},
-        {"account too long", L"", false, longUser, BoxKind::Warning, L"", 1},
+        {"account too long", L"", false, longUser, BoxKind::Warning, tooLong, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,8 +112,7 @@ TEST_F(MainPresenterTest, ApplySendsNothingTheUserOrThePageRefused) {
         presenter->OnApply();
         ASSERT_EQ(prompts.boxes.size(), 1u);
         EXPECT_EQ(prompts.boxes[0].kind, c.kind);
-        if (!c.box.empty()) EXPECT_EQ(prompts.boxes[0].text, c.box);
-        if (c.box.empty()) EXPECT_FALSE(prompts.boxes[0].text.empty());
+        EXPECT_EQ(prompts.boxes[0].text, c.box);
         EXPECT_EQ(prompts.nLogins, c.nLogins);
         EXPECT_FALSE(presenter->Session().RequestWaiting());
         EXPECT_EQ(sim.responder->SetRequests(), nSets);
@@ -139,7 +142,8 @@ TEST_F(MainPresenterTest, OnlyTheAnswerOfTheWaitingRequestShows) {
     EXPECT_EQ(view.status, L"");
     EXPECT_FALSE(presenter->SettingsWatch().Active());
     std::wstring u, p;
-    EXPECT_FALSE(presenter->Credentials().Recall(MacText(camsim::ParamsOf(sim.Cam(1)).byMacAddr), u, p));
+    EXPECT_FALSE(
+        presenter->Credentials().Recall(MacText(camsim::ParamsOf(sim.Cam(1)).byMacAddr), u, p));
     // Answers with nothing waiting (a late duplicate among them) show nothing either.
     for (int code : {SET_RESULT_OK, SET_RESULT_BAD_AUTH, SET_RESULT_NO_RIGHT})
         presenter->Session().PostMessage(WM_SEARCH_RESULT, zv::WPARAM(code), 0);
@@ -205,7 +209,9 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
         EXPECT_EQ(pages.planned[0], c.planned);
         ASSERT_EQ(prompts.boxes.size(), c.nQuestion ? 2u : 1u);
         EXPECT_EQ(prompts.boxes[0].text, LoadStrId(152));
-        if (c.nQuestion) EXPECT_EQ(prompts.boxes[1].text, ArgText(c.nQuestion, {c.rule, c.planned}));
+        if (c.nQuestion) {
+            EXPECT_EQ(prompts.boxes[1].text, ArgText(c.nQuestion, {c.rule, c.planned}));
+        }
         EXPECT_EQ(prompts.nLogins, c.nQuestion ? 0 : 1);
         EXPECT_EQ(pages.nRestored, 1) << "the page shows the camera's own addresses again";
         EXPECT_FALSE(presenter->Session().RequestWaiting());
@@ -247,7 +253,7 @@ TEST_F(MainPresenterTest, ExportWritesEachFormOrSaysWhyAndLeavesNoFile) {
     struct Case {
         const char* name;
         int nType;
-        const char* head;  // how the file starts
+        const char* head;                   // how the file starts
     } cases[] = {{"a.txt", 1, "1       "},  // the typed extension wins over the type
                  {"b.csv", 0, "mode,name,ip"},
                  {"c.json", 0, "["},
@@ -310,7 +316,9 @@ TEST_F(MainPresenterTest, ClosingDuringAnUpgradeAsksWhatStoppingMeans) {
         prompts.answers = {c.bAnswer};
         EXPECT_EQ(presenter->ConfirmClose(), c.bCloses);
         ASSERT_EQ(prompts.boxes.size(), c.nQuestion ? 1u : 0u);
-        if (c.nQuestion) EXPECT_EQ(prompts.boxes[0].text, LoadStrId(c.nQuestion));
+        if (c.nQuestion) {
+            EXPECT_EQ(prompts.boxes[0].text, LoadStrId(c.nQuestion));
+        }
     }
 }
 
@@ -333,6 +341,13 @@ TEST_F(MainPresenterTest, FindReadsTheAdaptersAgainAndSaysWhenTheAddressIsGone) 
     EXPECT_EQ(view.status, L"");
     ASSERT_TRUE(Run([&] { return presenter->Cameras().Count() == 2; }));
     EXPECT_EQ(view.count, CountText(2));
+    // The address goes while the search runs: the next pass cannot set up its socket,
+    // and the adapters are read again.
+    adapters.cards[0].ip.clear();
+    presenter->Session().PostMessage(WM_SEARCH_RESULT, 1, 0);
+    ASSERT_TRUE(Run([&] { return view.status == LoadStrId(306); }));
+    EXPECT_FALSE(presenter->Session().IsRunning());
+    EXPECT_EQ(view.count, LoadStrId(200));
 }
 
 TEST_F(MainPresenterTest, PagesFollowTheSelectedCamerasNewValues) {

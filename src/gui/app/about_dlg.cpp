@@ -8,7 +8,6 @@
 #include "gui/app/dialog_units.h"
 #include "i18n/string_table.h"
 
-
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("dlg100_about");
     setFont(DialogFont());

@@ -1,11 +1,10 @@
 #include "gui/app/camera_list_model.h"
 
-#include "app/main_texts.h"
-
 #include <QBrush>
 #include <algorithm>
 #include <numeric>
 
+#include "app/main_texts.h"
 #include "i18n/string_table.h"
 
 namespace {
@@ -18,7 +17,6 @@ const QColor kFlagText(168, 0, 0);
 bool Flagged(const CameraFlags& f) { return f.bOutsideSubnet || f.bAddressConflict; }
 
 }  // namespace
-
 
 CCameraListModel::CCameraListModel(const CCameraList& list, QObject* parent)
     : QAbstractTableModel(parent), m_list(list) {}

@@ -4,8 +4,8 @@
 // row's item data (its row index at insertion); the texts are read from the core list.
 //
 // A misplaced camera's row is tinted, its address written in red and every cell has a
-// tooltip that says why (FlagText of app/main_texts.h). The flags are handed in by the window after list changes
-// (SetFlags), so painting a row never computes them.
+// tooltip that says why (FlagText of app/main_texts.h). The flags are handed in by the window after
+// list changes (SetFlags), so painting a row never computes them.
 #pragma once
 #include <QAbstractTableModel>
 #include <QStringList>

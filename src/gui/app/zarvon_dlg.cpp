@@ -59,8 +59,8 @@ CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
     CreateControls();
     CreatePages();
     m_pCameraPages = std::make_unique<CQtCameraPages>(m_pageGeneral, m_pageOthers, m_pageSmart);
-    m_presenter = std::make_unique<CMainPresenter>(*this, *m_pCameraPages, m_prompts,
-                                                   m_dispatcher, pSource);
+    m_presenter =
+        std::make_unique<CMainPresenter>(*this, *m_pCameraPages, m_prompts, m_dispatcher, pSource);
     WireControls();
     // Enter and Escape are taken before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -102,7 +102,7 @@ void CZarvonDlg::CreateControls() {
 }
 
 QWidget* CZarvonDlg::CreateControl(const DlgControl& c) {
-QWidget* w = nullptr;
+    QWidget* w = nullptr;
     switch (c.kind) {
         default:  // the main window's table holds no other kind
         case CtlKind::GroupBox:
@@ -197,7 +197,6 @@ void CZarvonDlg::WireControls() {
     connect(m_listCamera, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& at) { OnDblclkListCamera(at.row()); });
 }
-
 
 void CZarvonDlg::SetColumnWidths() {
     const int w = (m_listCamera->width() - 6) / 4;

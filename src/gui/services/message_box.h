@@ -2,10 +2,10 @@
 // window. The program shows real Qt boxes; a test installs its own service to read the
 // boxes and answer them.
 #pragma once
-#include "app/ports.h"  // BoxKind
 #include <QString>
 #include <string>
 
+#include "app/ports.h"  // BoxKind
 
 class IMessageBoxService {
 public:

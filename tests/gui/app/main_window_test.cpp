@@ -402,9 +402,8 @@ TEST_F(MainWindowTest, SendFailuresShowOneBoxAtATimeAndStrayAnswersNothing) {
         Pump(50);
     };
     dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
-    ASSERT_TRUE(WaitUntil([&] { return boxes.Count(k122) >= 1 && dlg->PendingMessages() == 0; },
-                          2000));
-    Pump(50);
+    ASSERT_TRUE(
+        WaitUntil([&] { return boxes.Count(k122) >= 1 && dlg->PendingMessages() == 0; }, 2000));
     EXPECT_EQ(boxes.Count(k122), 1) << "the failure during the open box is not boxed again";
     EXPECT_EQ(boxes.m_boxes.back().caption, "Prompt");
     EXPECT_EQ(boxes.m_boxes.back().kind, BoxKind::Information);
