@@ -99,6 +99,9 @@ public:
     int SendFailures() const { return m_nSendFailures; }
 
     CCameraList& List() { return m_list; }
+    // The engine and the scheduler, for reading only (their bind address and threads).
+    const COstrel& Finder() const { return m_finder; }
+    const CUpdateThread& Scheduler() const { return m_updateThread; }
     size_t Pending() { return m_inbox.Size(); }
 
     // zv::IMessageSink, any thread (the scheduler posts here).

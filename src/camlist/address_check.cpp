@@ -84,8 +84,13 @@ std::optional<AddressSpace> SpaceOf(const NetCardEntry& card) {
     AddressSpace space;
     space.nNetwork = *pc & *mask;
     space.nBroadcast = space.nNetwork | ~*mask;
+    // Besides the PC: its gateway and DNS servers (a camera at one of them would cut the
+    // PC off from it) and the subnet's own network and broadcast addresses.
     space.setTaken.insert(*pc);
-    if (auto gw = ParseIpv4(card.strGateway)) space.setTaken.insert(*gw);
+    space.setTaken.insert(space.nNetwork);
+    space.setTaken.insert(space.nBroadcast);
+    for (const std::wstring* s : {&card.strGateway, &card.strDns1, &card.strDns2})
+        if (auto a = ParseIpv4(*s)) space.setTaken.insert(*a);
     return space;
 }
 

@@ -34,10 +34,12 @@ std::vector<CameraFlags> FlagCameras(const std::vector<CameraEntry>& cams,
 struct AddressSpace {
     uint32_t nNetwork = 0;
     uint32_t nBroadcast = 0;
-    std::set<uint32_t> setTaken;  // PC, gateway, listed cameras, planned addresses
+    // PC, gateway, DNS servers, network and broadcast, listed cameras, planned addresses
+    std::set<uint32_t> setTaken;
 };
 
-// The subnet of the adapter, with the PC and the gateway taken; nullopt when the
+// The subnet of the adapter, with the PC, the gateway, the DNS servers and the subnet's
+// network and broadcast addresses taken; nullopt when the
 // adapter's address or mask is unusable.
 std::optional<AddressSpace> SpaceOf(const NetCardEntry& card);
 // Every listed camera's address taken, except the entry skip (MAC and address) itself.

@@ -3,45 +3,37 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/dlg_main_tables.h"
 #include "gui/app/app_icon.h"
 #include "gui/app/dialog_units.h"
 #include "i18n/string_table.h"
-
-namespace {
-
-// Dialog template 100.
-const DlgControl kAboutControls[] = {
-    {0, CtlKind::Label, 0, 14, 14, 21, 20, 0, "ico_program"},
-    {0, CtlKind::Label, 0, 42, 14, 114, 8, 0, "lbl_version"},
-    {1, CtlKind::Button, 156, 113, 41, 50, 14, 0, "btn1_ok"},
-};
-
-}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("dlg100_about");
     setFont(DialogFont());
     const CDialogUnits units(font());
-    setFixedSize(units.Size(170, 62));
-
-    auto* icon = new QLabel(this);
-    icon->setObjectName(kAboutControls[0].szName);
-    const QRect rcIcon = units.Rect(14, 14, 21, 20);
-    icon->setGeometry(rcIcon);
-    const int side = std::min(rcIcon.width(), rcIcon.height());
-    icon->setPixmap(AppIcon().pixmap(side, side));
-
-    auto* version = new QLabel(QStringLiteral("V1.0.0.9"), this);
-    version->setObjectName(kAboutControls[1].szName);
-    version->setGeometry(units.Rect(42, 14, 114, 8));
-
-    m_btnOk = new QPushButton(this);  // a plain button: the About box keeps the platform's
-    m_btnOk->setObjectName(kAboutControls[2].szName);
-    m_btnOk->setGeometry(units.Rect(113, 41, 50, 14));
-    m_btnOk->setDefault(true);
-    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
-
+    const DlgTemplate& t = kAboutDlgTemplate;
+    setFixedSize(units.Size(t.cx, t.cy));
+    for (const DlgControl& c : t.controls) {
+        const QRect rc = units.Rect(c.x, c.y, c.cx, c.cy);
+        QWidget* w = nullptr;
+        if (c.kind == CtlKind::Icon) {
+            auto* icon = new QLabel(this);
+            const int side = std::min(rc.width(), rc.height());
+            icon->setPixmap(AppIcon().pixmap(side, side));
+            w = icon;
+        } else if (c.kind == CtlKind::Button) {
+            // A plain button: the About box keeps the platform's.
+            m_btnOk = new QPushButton(QString::fromStdWString(LoadStrId(c.nCaption)), this);
+            m_btnOk->setDefault((c.nStyle & kCtlDefault) != 0);
+            connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
+            w = m_btnOk;
+        } else {
+            w = new QLabel(QString::fromStdWString(kAboutVersion), this);
+        }
+        w->setObjectName(c.szName);
+        w->setGeometry(rc);
+    }
     setWindowIcon(AppIcon());
-    setWindowTitle(QString::fromStdWString(LoadStrId(159)));
-    m_btnOk->setText(QString::fromStdWString(LoadStrId(156)));
+    setWindowTitle(QString::fromStdWString(LoadStrId(t.nCaption)));
 }

@@ -12,5 +12,5 @@ public:
     QPushButton* OkButton() const { return m_btnOk; }
 
 private:
-    QPushButton* m_btnOk;
+    QPushButton* m_btnOk = nullptr;
 };

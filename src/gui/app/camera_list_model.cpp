@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/main_texts.h"
 #include "i18n/string_table.h"
 
 namespace {
@@ -16,15 +17,6 @@ const QColor kFlagText(168, 0, 0);
 bool Flagged(const CameraFlags& f) { return f.bOutsideSubnet || f.bAddressConflict; }
 
 }  // namespace
-
-QString FlagText(const CameraFlags& flags) {
-    if (!Flagged(flags)) return {};
-    QStringList lines;
-    if (flags.bOutsideSubnet) lines << QString::fromStdWString(LoadStrId(204));
-    if (flags.bAddressConflict) lines << QString::fromStdWString(LoadStrId(205));
-    lines << QString::fromStdWString(LoadStrId(206));
-    return lines.join('\n');
-}
 
 CCameraListModel::CCameraListModel(const CCameraList& list, QObject* parent)
     : QAbstractTableModel(parent), m_list(list) {}
@@ -44,7 +36,7 @@ QVariant CCameraListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole || role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
         const CameraFlags f = FlagsOf(row);
         if (!Flagged(f)) return {};
-        if (role == Qt::ToolTipRole) return FlagText(f);
+        if (role == Qt::ToolTipRole) return QString::fromStdWString(FlagText(f));
         if (role == Qt::BackgroundRole) return QBrush(kFlagTint);
         return index.column() == 2 ? QVariant(QBrush(kFlagText)) : QVariant();
     }

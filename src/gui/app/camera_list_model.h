@@ -4,8 +4,8 @@
 // row's item data (its row index at insertion); the texts are read from the core list.
 //
 // A misplaced camera's row is tinted, its address written in red and every cell has a
-// tooltip that says why. The flags are handed in by the window after list changes
-// (SetFlags), so painting a row never computes them.
+// tooltip that says why (FlagText of app/main_texts.h). The flags are handed in by the window after
+// list changes (SetFlags), so painting a row never computes them.
 #pragma once
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -13,9 +13,6 @@
 
 #include "camlist/address_check.h"
 #include "camlist/camera_list.h"
-
-// The tooltip of a camera with these flags ("" when none is set), in the language in force.
-QString FlagText(const CameraFlags& flags);
 
 class CCameraListModel : public QAbstractTableModel {
     Q_OBJECT

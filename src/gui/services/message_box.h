@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-enum class BoxKind { Information, Warning, Question };
+#include "app/ports.h"  // BoxKind
 
 class IMessageBoxService {
 public:

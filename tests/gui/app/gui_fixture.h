@@ -65,11 +65,14 @@ public:
     ~CRecordingBoxes() override { SetMessageBoxService(nullptr); }
     bool Show(BoxKind kind, const QString& caption, const QString& text) override {
         m_boxes.push_back({kind, caption, text});
+        if (onShow) onShow();
         return m_bAnswer;
     }
     int Count(const std::wstring& text) const;
     std::vector<RecordedBox> m_boxes;
     bool m_bAnswer = true;
+    // Runs while the box would be open (a real box runs the event loop).
+    std::function<void()> onShow;
 };
 
 // Runs the event loop until pred holds or ms of real time passed; returns pred().

@@ -301,7 +301,8 @@ TEST_F(MainWindowTest, AdapterSwitchEmptiesTheListAtOnceAndSearchesTheNewAdapter
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 3; }, 2000));
     EXPECT_EQ(CountText(*dlg), "Count:3");
     EXPECT_LT(RowOfIp("127.0.99.99"), 0);
-    EXPECT_EQ(boxes.Count(L"Set success"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->PendingMessages() == 0; }, 2000));
+    EXPECT_EQ(boxes.Count(L"Set success"), 0) << "no request waited for that answer";
 }
 
 TEST_F(MainWindowTest, NoAdapterShowsBox118OnceAndDoesNotSearch) {
@@ -389,29 +390,38 @@ TEST_F(MainWindowTest, AdapterWithoutIPv4SaysSoAndDoesNotSearch) {
     EXPECT_TRUE(boxes.m_boxes.empty());
 }
 
-TEST_F(MainWindowTest, SendFailureShowsBox122AndSettingsRepliesTheirBoxes) {
-    // A failed send, as the scheduler reports it: one box per report.
+TEST_F(MainWindowTest, SendFailuresShowOneBoxAtATimeAndStrayAnswersNothing) {
+    // Failed sends, as the scheduler reports them: a box each, but none on top of an
+    // open one (the real box runs the event loop, and a dead network fails every pass).
     auto dlg = Open();
-    dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
-    dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
-    Pump(50);
     const std::wstring k122 = L"Search send failure, please check the network connection.";
-    EXPECT_EQ(boxes.Count(k122), 2);
+    int nNested = 0;
+    boxes.onShow = [&] {
+        if (nNested++ > 0) return;
+        dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
+        Pump(50);
+    };
+    dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return boxes.Count(k122) >= 1 && dlg->PendingMessages() == 0; }, 2000));
+    EXPECT_EQ(boxes.Count(k122), 1) << "the failure during the open box is not boxed again";
     EXPECT_EQ(boxes.m_boxes.back().caption, "Prompt");
     EXPECT_EQ(boxes.m_boxes.back().kind, BoxKind::Information);
+    boxes.onShow = nullptr;
+    dlg->PostMessage(WM_SEARCH_RESULT, 2, 0);
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Count(k122) == 2; }, 2000)) << "closed: a new box";
     dlg->done(0);
     boxes.m_boxes.clear();
     auto dlg2 = Open();
-    // The settings replies' results, as the callback posts them.
+    // Settings answers with no request waiting, and a socket that cannot be set up.
     dlg2->PostMessage(WM_SEARCH_RESULT, SET_RESULT_OK, 0);
     dlg2->PostMessage(WM_SEARCH_RESULT, SET_RESULT_BAD_AUTH, 0);
     dlg2->PostMessage(WM_SEARCH_RESULT, SET_RESULT_NO_RIGHT, 0);
     dlg2->PostMessage(WM_SEARCH_RESULT, 1, 0);
-    Pump(50);
-    EXPECT_EQ(boxes.Count(L"Set success"), 1);
-    EXPECT_EQ(boxes.Count(L"ERROR Incorrect username or password"), 1);
-    EXPECT_EQ(boxes.Count(L"Lack of user rights  Lack"), 1);
-    EXPECT_EQ(boxes.m_boxes.size(), 3u) << "result 1 shows nothing";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return dlg2->StatusLine()->text() == QString::fromStdWString(LoadStrId(300)); },
+        2000));
+    EXPECT_TRUE(boxes.m_boxes.empty());
 }
 
 TEST_F(MainWindowTest, CloseDuringASearchLeavesNoThreadRunning) {

@@ -293,11 +293,14 @@ TEST_F(CommandsTest, ExportWritesTheFixtureByteForByte) {
         EXPECT_EQ(line, wantLine) << i;
         EXPECT_EQ(lines[r].left(8), QByteArray::number(r + 1).leftJustified(8));
     }
-    // While another walker holds the list, the file is created empty.
+    // While another walker holds the list, nothing is written, not even an empty file,
+    // and a box says so.
+    QFile::remove(path);
     ASSERT_TRUE(dlg->Cameras().TryLock());
     Press("btn1018_export");
     dlg->Cameras().Unlock();
-    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(boxes.Count(LoadStrId(302)), 1);
     // Cancelled: no file written.
     ChosenFile none{QString()};
     QFile::remove(path);

@@ -156,7 +156,8 @@ TEST_F(MisplacedTest, OneKeySetProposesTheNextFreeAddressWhenTheRulesIsTaken) {
     };
     const Case cases[] = {{0, false, "192.168.1.55", "192.168.1.57"},
                           {0, true, "192.168.1.55", "192.168.1.57"},
-                          {3, true, "192.168.1.1", "192.168.1.2"}};
+                          // .2 and .3 are the adapter's DNS servers.
+                          {3, true, "192.168.1.1", "192.168.1.4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.proposed) + (c.bAgree ? " OK" : " Cancel"));
         answers.proposals.clear();

@@ -1,0 +1,203 @@
+// The main window's commands on the cameras: Apply, One Key Set, Export and the web page.
+// Apply and One Key Set end in a settings request; the camera's answer comes back as an
+// event of the search session (main_presenter.cpp), and an accepted change is watched
+// until the camera shows it (main_notices.cpp).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+
+#include "app/main_presenter.h"
+#include "app/main_texts.h"
+#include "app/settings_checks.h"
+#include "base/fixed_field.h"
+#include "base/text_conv.h"
+#include "camlist/address_check.h"
+#include "camlist/export_formats.h"
+#include "camlist/onekey_plan.h"
+#include "camlist/web_address.h"
+#include "i18n/string_table.h"
+
+namespace {
+
+bool SameCamera(const CameraEntry& a, const CameraEntry& b) {
+    return std::memcmp(a.params.byMacAddr, b.params.byMacAddr, 6) == 0 &&
+           std::memcmp(a.params.szIP, b.params.szIP, sizeof a.params.szIP) == 0;
+}
+
+// The export types the save dialog offers, in the order of ExportFormat.
+const ExportFormat kExportTypes[] = {ExportFormat::kText, ExportFormat::kCsv, ExportFormat::kJson};
+const int kExportTypeNames[] = {210, 211, 212};
+const wchar_t* const kExportPatterns[] = {L"*.txt", L"*.csv", L"*.json"};
+
+// The typed extension when it names one of the types, else the chosen type.
+ExportFormat ExportFormatOf(const std::filesystem::path& path, int nType) {
+    std::string ext = path.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    ExportFormat f = ExportFormat::kText;
+    if (ParseExportFormat(ext, f)) return f;
+    return nType >= 0 && nType < int(std::size(kExportTypes)) ? kExportTypes[nType]
+                                                              : ExportFormat::kText;
+}
+
+// Writes beside the chosen file and puts the result in its place only when it is whole:
+// a busy list or a failed write leaves neither an empty nor a cut file behind (and an
+// earlier export under that name untouched).
+int ExportInPlace(CCameraList& list, const std::filesystem::path& path, ExportFormat format,
+                  const NetCardEntry& card) {
+    std::filesystem::path part = path;
+    part += ".part";
+    int rc = ExportCameras(list, part.string(), format, card);
+    std::error_code ec;
+    if (rc == EXPORT_OK) {
+        std::filesystem::rename(part, path, ec);
+        if (!ec) return EXPORT_OK;
+        rc = EXPORT_WRITE_FAILED;
+    }
+    std::filesystem::remove(part, ec);
+    return rc;
+}
+
+}  // namespace
+
+bool CMainPresenter::SelectedCamera(CameraEntry& out) {
+    CCameraList& list = m_session.List();
+    const int nSel = list.CurSel();
+    if (nSel < 0 || nSel >= list.Count()) return false;
+    out = list.Cameras()[size_t(nSel)];
+    return true;
+}
+
+bool CMainPresenter::StillSelected(const CameraEntry& working) {
+    // The camera fell silent and was pruned while a dialog was open: the page is cleared
+    // now, and its zeros must not go out as the camera's new settings.
+    CameraEntry now;
+    return SelectedCamera(now) && SameCamera(now, working);
+}
+
+bool CMainPresenter::AskLogin(const CameraEntry& camera, std::wstring& strUser,
+                              std::wstring& strPwd) {
+    strUser.clear();
+    strPwd.clear();
+    m_credentials.Recall(MacText(camera.params.byMacAddr), strUser, strPwd);
+    if (!m_prompts.Login(strUser, strPwd)) return false;
+    std::wstring strWhy;
+    if (CheckCredentials(strUser, strPwd, strWhy)) return true;
+    m_prompts.Box(BoxKind::Warning, strWhy);
+    return false;
+}
+
+void CMainPresenter::PostSettings(CameraEntry& working, const std::wstring& strUser,
+                                  const std::wstring& strPwd) {
+    SetCredentials(working.params, strUser, strPwd);
+    if (!m_session.SendSettings(working)) {
+        m_prompts.Box(BoxKind::Warning, LoadStrId(308));
+        return;
+    }
+    m_sentParams = working.params;
+    m_strSentUser = strUser;
+    m_strSentPwd = strPwd;
+    m_bSentPending = true;
+}
+
+void CMainPresenter::OnApply() {
+    CameraEntry working;
+    if (!SelectedCamera(working)) return;
+    CameraParams params = working.params;
+    std::wstring strWhy;
+    bool bStale = false;
+    if (!m_pages.ReadGeneral(params, strWhy, bStale)) {
+        m_prompts.Box(BoxKind::Warning, strWhy);
+        return;
+    }
+    if (bStale && !m_prompts.Box(BoxKind::Question, LoadStrId(304))) return;
+    std::wstring strUser, strPwd;
+    if (!AskLogin(working, strUser, strPwd) || !StillSelected(working)) return;
+    working.params = params;
+    PostSettings(working, strUser, strPwd);
+}
+
+bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card,
+                                       OneKeyPlan& plan) {
+    std::optional<AddressSpace> space = SpaceOf(card);
+    FreeOneKeyPlan free;
+    int rc = ONEKEY_PLANNED;
+    if (space) {
+        TakeCameraAddresses(*space, Cameras().Cameras(), &working);
+        rc = PlanFreeOneKeySet(working, card, *space, free);
+    } else {
+        // No usable subnet to count free addresses in: the rule's address as it is.
+        rc = PlanOneKeySet(working, card, free.plan);
+    }
+    if (rc == ONEKEY_NO_FREE_ADDRESS) {
+        m_prompts.Box(BoxKind::Warning, LoadStrId(209));
+        return false;
+    }
+    if (rc != ONEKEY_PLANNED) {
+        // An address that does not read as four numbers would put "-1" into the camera.
+        m_prompts.Box(
+            BoxKind::Warning,
+            ArgText(303, {card.strIP, zv::AnsiToWide(zv::FieldText(working.params.szIP))}));
+        return false;
+    }
+    plan = free.plan;
+    m_pages.ShowPlannedAddresses(plan);
+    if (!free.bProposed) return true;
+    // The rule's address is taken (or no host address of the subnet): the next free one
+    // instead, only when the user agrees; the page shows it while the question is open.
+    const std::optional<uint32_t> rule = ParseIpv4(free.strRuleIP);
+    const bool bHost = rule && *rule != space->nNetwork && *rule != space->nBroadcast;
+    const int nText = bHost && space->setTaken.count(*rule) ? 207 : 208;
+    if (m_prompts.Box(BoxKind::Question, ArgText(nText, {free.strRuleIP, plan.strIP}))) return true;
+    m_pages.RestoreAddresses();
+    return false;
+}
+
+void CMainPresenter::OnOneKeySet() {
+    CameraEntry working;
+    if (!SelectedCamera(working)) return;
+    if (working.params.bDhcp == 1) {
+        m_prompts.Box(BoxKind::Warning, LoadStrId(151));
+        return;
+    }
+    if (!m_prompts.Box(BoxKind::Question, LoadStrId(152))) return;
+    if (m_nNetCard < 0 || size_t(m_nNetCard) >= m_vecNetCard.size()) return;
+    OneKeyPlan plan;
+    if (!PlanOneKeyAddress(working, ShownNetCard(), plan)) return;
+    std::wstring strUser, strPwd;
+    if (!AskLogin(working, strUser, strPwd) || !StillSelected(working)) {
+        // Nothing was sent: the page shows the camera's addresses again, so that a later
+        // Apply does not send the plan.
+        m_pages.RestoreAddresses();
+        return;
+    }
+    // Only the addresses and the credentials change; the page's edits are not read.
+    ApplyOneKeyPlan(working.params, plan);
+    PostSettings(working, strUser, strPwd);
+}
+
+void CMainPresenter::OnExport() {
+    std::vector<FileType> types;
+    for (size_t i = 0; i < std::size(kExportTypeNames); ++i)
+        types.push_back({LoadStrId(kExportTypeNames[i]), kExportPatterns[i]});
+    std::wstring strPath;
+    int nType = 0;
+    if (!m_prompts.SaveFile(L"ipcam.txt", types, strPath, nType) || strPath.empty()) return;
+    const std::filesystem::path path(strPath);
+    const int rc = ExportInPlace(Cameras(), path, ExportFormatOf(path, nType), ShownNetCard());
+    if (rc == EXPORT_BUSY)
+        m_prompts.Box(BoxKind::Warning, LoadStrId(302));
+    else if (rc != EXPORT_OK)
+        m_prompts.Box(BoxKind::Warning, ArgText(301, {strPath}));
+}
+
+void CMainPresenter::OnOpenWebPage(int nRow) {
+    const std::vector<CameraRow>& rows = Cameras().Rows();
+    if (nRow < 0 || size_t(nRow) >= rows.size()) return;
+    const CameraRow& row = rows[size_t(nRow)];
+    const std::wstring strUrl = zv::AnsiToWide(WebAddressForShell(row.strIP, row.strPort));
+    if (!m_prompts.OpenUrl(strUrl))
+        m_prompts.Box(BoxKind::Warning, LoadStrId(199) + L"\n" + strUrl);
+}
