@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/main_presenter.h"
+#include "app/settings_request.h"
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
 #include "base/fixed_field.h"
@@ -121,18 +122,15 @@ void CMainPresenter::OnApply() {
 
 bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card,
                                        OneKeyPlan& plan) {
-    std::optional<AddressSpace> space = SpaceOf(card);
     FreeOneKeyPlan free;
-    int rc = ONEKEY_PLANNED;
-    if (space) {
-        TakeCameraAddresses(*space, Cameras().Cameras(), &working);
-        rc = PlanFreeOneKeySet(working, card, *space, free);
-    } else {
-        // No usable subnet to count free addresses in: the rule's address as it is.
-        rc = PlanOneKeySet(working, card, free.plan);
-    }
+    const int rc = PlanOneKeyForCamera(working, card, Cameras().Cameras(), free);
     if (rc == ONEKEY_NO_FREE_ADDRESS) {
         m_prompts.Box(BoxKind::Warning, LoadStrId(209));
+        return false;
+    }
+    if (rc == ONEKEY_NO_SUBNET) {
+        // Without a subnet no free address can be told from a taken one.
+        m_prompts.Box(BoxKind::Warning, ArgText(309, {card.strIP, card.strMask}));
         return false;
     }
     if (rc != ONEKEY_PLANNED) {
@@ -148,6 +146,7 @@ bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCard
     // The rule's address is taken (or no host address of the subnet): the next free one
     // instead, only when the user agrees; the page shows it while the question is open.
     const std::optional<uint32_t> rule = ParseIpv4(free.strRuleIP);
+    const std::optional<AddressSpace> space = SpaceOf(card);
     const bool bHost = rule && *rule != space->nNetwork && *rule != space->nBroadcast;
     const int nText = bHost && space->setTaken.count(*rule) ? 207 : 208;
     if (m_prompts.Box(BoxKind::Question, ArgText(nText, {free.strRuleIP, plan.strIP}))) return true;

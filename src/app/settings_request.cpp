@@ -96,18 +96,9 @@ bool BuildSettingsRequest(const CameraEntry& cam, const SettingsEdits& e,
     return true;
 }
 
-std::optional<AddressSpace> OneKeySpaceOf(const NetCardEntry& card) {
-    std::optional<AddressSpace> space = SpaceOf(card);
-    if (!space) return space;
-    // A camera moved onto the PC's DNS server would cut the PC off from it.
-    for (const std::wstring* dns : {&card.strDns1, &card.strDns2})
-        if (std::optional<uint32_t> a = ParseIpv4(*dns)) space->setTaken.insert(*a);
-    return space;
-}
-
 int PlanOneKeyForCamera(const CameraEntry& cam, const NetCardEntry& card,
                         const std::vector<CameraEntry>& listed, FreeOneKeyPlan& out) {
-    std::optional<AddressSpace> space = OneKeySpaceOf(card);
+    std::optional<AddressSpace> space = SpaceOf(card);
     if (!space) return ONEKEY_NO_SUBNET;
     TakeCameraAddresses(*space, listed, &cam);
     return PlanFreeOneKeySet(cam, card, *space, out);

@@ -37,13 +37,6 @@ bool BuildSettingsRequest(const CameraEntry& cam, const SettingsEdits& edits,
 // The adapter has no usable address and mask: One Key Set has no subnet to plan in.
 constexpr int ONEKEY_NO_SUBNET = 5;
 
-// The adapter's subnet with the addresses One Key Set may not give a camera: the PC's,
-// the gateway's and the DNS servers' (NextFreeAddress keeps off the network and broadcast
-// addresses itself); nullopt
-// when the adapter has no usable address and mask. Listed cameras are taken by the caller
-// (TakeCameraAddresses).
-std::optional<AddressSpace> OneKeySpaceOf(const NetCardEntry& card);
-
 // One Key Set for camera cam into the subnet of adapter card: the rule's address, or the
 // next free one when another listed camera, the PC, the gateway or a DNS server has it.
 // ONEKEY_PLANNED, ONEKEY_DHCP, ONEKEY_BAD_ADDRESS, ONEKEY_NO_FREE_ADDRESS or

@@ -68,7 +68,7 @@ std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardE
 int CmdOneKeyAll(const SetOptions& opt) {
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
-    std::optional<AddressSpace> space = bound.bListed ? OneKeySpaceOf(bound.card) : std::nullopt;
+    std::optional<AddressSpace> space = bound.bListed ? SpaceOf(bound.card) : std::nullopt;
     if (!space) {
         PrintError(L"no adapter with a usable address and mask has the address " + bound.strBindIP +
                    L"; One Key Set needs the adapter's subnet");

@@ -15,6 +15,7 @@ const wchar_t* const kEnglish[] = {
     L"The adapter no longer has an IPv4 address; the search stopped. Connect it, then press Find.",  // 306
     L"The adapter is no longer present; another adapter is shown.",  // 307
     L"The settings could not be handed to the search; nothing was sent.",  // 308
+    L"The adapter's address %1 with the mask %2 leaves no subnet to move the camera into; nothing was sent.",  // 309
     nullptr,
 };
 const wchar_t* const kChinese[] = {
@@ -27,6 +28,7 @@ const wchar_t* const kChinese[] = {
     L"该网卡已没有 IPv4 地址; 搜索已停止. 请连接后按搜索.",  // 306
     L"该网卡已不存在; 现显示另一个网卡.",  // 307
     L"设置无法交给搜索线程; 未发送任何内容.",  // 308
+    L"网卡地址 %1 与子网掩码 %2 构不成可用的子网, 无法将摄像机移入; 未发送任何内容.",  // 309
     nullptr,
 };
 const wchar_t* const kJapanese[] = {
@@ -39,6 +41,7 @@ const wchar_t* const kJapanese[] = {
     L"アダプターに IPv4 アドレスがなくなったため、検索を停止しました。接続してから検索を押してください。",  // 306
     L"アダプターが見つからなくなったため、別のアダプターを表示しています。",  // 307
     L"設定を検索スレッドに渡せなかったため、何も送信していません。",  // 308
+    L"ネットワークアダプターのアドレス %1 とサブネットマスク %2 では移動先のサブネットがないため、何も送信していません。",  // 309
     nullptr,
 };
 const wchar_t* const kPolish[] = {
@@ -51,6 +54,7 @@ const wchar_t* const kPolish[] = {
     L"Karta nie ma już adresu IPv4; wyszukiwanie zatrzymano. Podłącz ją i naciśnij Szukaj.",  // 306
     L"Karty już nie ma; pokazano inną kartę.",  // 307
     L"Nie udało się przekazać ustawień do wyszukiwania; nic nie wysłano.",  // 308
+    L"Adres karty %1 z maską %2 nie tworzy podsieci, do której można przenieść kamerę; nic nie wysłano.",  // 309
     nullptr,
 };
 static_assert(std::size(kEnglish) == std::size(kChinese) &&
