@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "http/result_codes.h"
+
 namespace zv::http {
 namespace {
 
@@ -55,6 +57,13 @@ int StatusOf(std::string_view line) {
 }
 
 }  // namespace
+
+int StatusLineCode(int status) {
+    if (status >= 200 && status <= 299) return RET_OK;
+    if (status == 401 || status == 403) return RET_AUTH_FAILED;
+    if (IsHttpStatusCode(status)) return status;
+    return RET_BAD_HEADER;
+}
 
 bool ParseLengthValue(std::string_view text, uint64_t& value) {
     text = TrimBlanks(text);

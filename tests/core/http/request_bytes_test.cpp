@@ -17,6 +17,7 @@ TEST(RequestBytes, TextGet) {
     EXPECT_EQ(s.m_strReply, "var result=\"ok\";\r\n") << "a reply of 58 bytes is an answer";
     EXPECT_EQ(rec.Requests(),
               std::vector<std::string>{"GET /get_status.cgi?user=a&pwd=b%c HTTP/1.1\r\n"
+                                       "Host: 127.0.30.1\r\n"
                                        "Connection:Close\r\n\r\n"});
 }
 

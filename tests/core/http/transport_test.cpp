@@ -484,8 +484,9 @@ TEST_F(Transport, ControlCharactersAndOversizeTextsAreRefusedBeforeSending) {
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
     EXPECT_EQ(s.SendCgiCmd_UpgradeFile(base + "u", 1, wfile, L"abc\r\nX: 1"), 0);
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
-    // Longer than the request buffers: refused whole, never cut.
-    EXPECT_EQ(s.SendCgiCmd(base + std::string(2012, 'a'), 1), 0);  // 2048 bytes with its zero
+    // Longer than the request buffers: refused whole, never cut (the text GET's Host line
+    // "Host: 127.0.10.16" takes 19 bytes of it).
+    EXPECT_EQ(s.SendCgiCmd(base + std::string(1993, 'a'), 1), 0);  // 2048 bytes with its zero
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
     EXPECT_EQ(s.SendCgiCmd_DownloadFile(base + std::string(4090, 'a'), 1, buf, sizeof buf), 0);
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
@@ -495,7 +496,7 @@ TEST_F(Transport, ControlCharactersAndOversizeTextsAreRefusedBeforeSending) {
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
     EXPECT_FALSE(sink.HasPending());  // not even a connection was made
     // The largest request that fits still goes out.
-    EXPECT_EQ(s.SendCgiCmd(base + std::string(2011, 'a'), 1), 0);  // 2047 bytes: no reply comes
+    EXPECT_EQ(s.SendCgiCmd(base + std::string(1992, 'a'), 1), 0);  // 2047 bytes: no reply comes
     EXPECT_TRUE(sink.HasPending());
 }
 
