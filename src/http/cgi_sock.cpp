@@ -235,6 +235,7 @@ CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
             return kWaitError;
         }
         if (r > 0) return kReady;
+        if (forWrite && RefusedEarly()) return kRefused;
         if (long now2 = forWrite ? zv::PendingSendBytes(s) : -1; now2 >= 0 && now2 < pending) {
             pending = now2;
             sinceMs = zv::TickCount64();
@@ -390,6 +391,16 @@ int CCgiSock::ReceiveReply(ReplyReader& reader, BodySink sink, void* user) {
 bool CCgiSock::ReplyBegun() {
     short revents = 0;
     return PollOne(Socket(), false, 0, revents) > 0;
+}
+
+bool CCgiSock::RefusedEarly() {
+    if (!ReplyBegun()) return false;
+    char line[16];
+    long n = recv(Socket(), line, static_cast<int>(sizeof line), MSG_PEEK);
+    if (n == 0) return true;  // closed: nobody takes the rest
+    if (n < static_cast<long>(sizeof line)) return false;  // not yet readable; look again
+    int status = StatusOf(std::string_view(line, sizeof line));
+    return status != 0 && StatusLineCode(status) != RET_OK;
 }
 
 void CCgiSock::ReadTextReply() {

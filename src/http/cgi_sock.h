@@ -76,14 +76,15 @@ public:
     char m_szSendBuf[zv::http::kSendBufSize] = {};
 
 private:
-    enum Wait { kReady, kSilent, kPastDeadline, kWaitError, kStopped };
+    enum Wait { kReady, kSilent, kPastDeadline, kWaitError, kStopped, kRefused };
     using BodySink = void (*)(void* user, const char* data, size_t n);
 
     void BeginRequest(int timeout);
     void CloseSocket();
     zv::socket_t Socket();
     // Waits until the socket can be read (or written), polling in 50 ms steps. Silence
-    // counts from sinceMs (program milliseconds).
+    // counts from sinceMs (program milliseconds). A write wait ends (kRefused) once the
+    // peer has answered with a refusal: it will not take the rest.
     Wait WaitReady(bool forWrite, uint64_t sinceMs);
     bool SendAll(const char* data, size_t len, bool more = false);
     // Waits until the peer has acknowledged every byte sent, or its reply begins.
@@ -91,6 +92,9 @@ private:
     // True when the peer has begun to answer (or has closed) while the request is still
     // going out.
     bool ReplyBegun();
+    // True when the peer has closed, or has already answered with a status line that
+    // refuses the request. An early 2xx answer does not stop the request.
+    bool RefusedEarly();
     // Reads one reply into reader, handing decoded body bytes to sink. RET_OK when it is
     // complete, RET_NONE when aborted, else the failure code.
     int ReceiveReply(zv::http::ReplyReader& reader, BodySink sink, void* user);

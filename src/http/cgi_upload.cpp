@@ -100,7 +100,7 @@ int CCgiSock::SendFileBody(std::FILE* f, long long size) {
     while (!m_bStop) {
         // A server that refuses the request (a wrong password, a page it does not have)
         // may answer as soon as it has read the header: the rest of the file is not sent.
-        if (ReplyBegun()) return kAnsweredEarly;
+        if (RefusedEarly()) return kAnsweredEarly;
         size_t fill = 0;
         bool readFailed = false;
         while (fill < batch.size() && sent + static_cast<long long>(fill) < size && !m_bStop) {

@@ -43,7 +43,8 @@ int HexDigit(char c) {
     return -1;
 }
 
-// "HTTP/x.y NNN ..." gives NNN; anything else 0.
+}  // namespace
+
 int StatusOf(std::string_view line) {
     if (!line.starts_with("HTTP/")) return 0;
     size_t sp = line.find(' ');
@@ -55,8 +56,6 @@ int StatusOf(std::string_view line) {
     }
     return code;
 }
-
-}  // namespace
 
 int StatusLineCode(int status) {
     if (status >= 200 && status <= 299) return RET_OK;

@@ -71,6 +71,8 @@ private:
 // for 2xx, RET_AUTH_FAILED for 401 and 403, the status itself for any other 3xx, 4xx or
 // 5xx (a redirect is not followed), RET_BAD_HEADER for a status no server should send.
 int StatusLineCode(int status);
+// "HTTP/x.y NNN ..." gives NNN; anything else 0.
+int StatusOf(std::string_view line);
 
 // Reads a decimal Content-Length value: digits only, surrounding white space allowed.
 // False for anything else; a value beyond 18 digits reads as UINT64_MAX.

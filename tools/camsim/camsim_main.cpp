@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
                                                 {"chunked", camsim::kFaultChunkedBody},
                                                 {"drip", camsim::kFaultDrip},
                                                 {"endless", camsim::kFaultEndless},
-                                                {"reset", camsim::kFaultReset}};
+                                                {"reset", camsim::kFaultReset},
+                                                {"empty", camsim::kFaultEmptyReply}};
     std::vector<std::string> faultNames;
     for (const auto& f : kFaults) faultNames.push_back(f.first);
     app.add_option("--web-fault", webFault, "how every camera web server answers")

@@ -302,7 +302,7 @@ std::string ChunkedBody(const std::string& body, int chunks) {
 
 void SendReply(int fd, int status, const std::string& contentType, const std::string& bodyIn,
                const FaultSpec& f, const std::function<bool()>& stopping) {
-    if (f.fault == kFaultSilent) return;
+    if (f.fault == kFaultSilent || f.fault == kFaultEmptyReply) return;
     if (f.fault == kFaultReset) {
         ResetConnection(fd);
         return;

@@ -25,6 +25,7 @@ enum WebFault {
     kFaultDrip,           // the whole reply one byte at a time, delayMs apart
     kFaultEndless,        // a header without length, then body bytes until the peer goes
     kFaultReset,          // the request is taken, then the connection is reset
+    kFaultEmptyReply,     // the request is taken, then the connection closes without a byte
 };
 
 struct FaultSpec {

@@ -138,7 +138,9 @@ void WebServers::Serve(int index, int fd) {
     bool forced = cam.faultCgi.empty() || cam.faultCgi == cgi;
     if (int refusal = RefusalStatus(req, cam.strictHost, forced ? cam.httpStatus : 0)) {
         SendReply(fd, refusal, "text/html", ErrorPage(refusal), fault, stopping);
-        // An upload's body stays unread: the client has to notice the answer and stop.
+        // The answer ends the connection's sending side; an upload's body stays unread, so
+        // the client has to notice the answer and stop.
+        shutdown(fd, SHUT_WR);
         WaitPeerHangUp(fd, stopping);
         return;
     }
