@@ -228,8 +228,9 @@ struct StatusRow {
 };
 
 // Servers whose status line refuses the request (or that close without a byte): the
-// status decides before any reply text is read. The order is the self-download order of
-// an online upgrade (final 38 once the camera is back, 37 when refused); the download is
+// status decides before any reply text is read, and a job refused with an HTTP status
+// ends with it. The order is the self-download order of an online upgrade (final 38 once
+// the camera is back, 37 when it failed otherwise); the download is
 // the catalogue page fetched by the transport alone, whose buffer must stay empty.
 TEST_F(PeerTest, StatusLineDecidesBeforeAnyReplyText) {
     const int empty = camsim::kFaultEmptyReply;
@@ -237,9 +238,9 @@ TEST_F(PeerTest, StatusLineDecidesBeforeAnyReplyText) {
         {"strict HTTP/1.1 server", true, 0, 0, {0, 28}, {0, 28}, {0, 38}, {0, 38}},
         {"401", false, 401, 0, {3, 3}, {3, 30}, {3, 37}, {3, 34}},
         {"403", false, 403, 0, {3, 3}, {3, 30}, {3, 37}, {3, 34}},
-        {"404", false, 404, 0, {404, 404}, {404, 30}, {404, 37}, {404, 34}},
-        {"500", false, 500, 0, {500, 500}, {500, 30}, {500, 37}, {500, 34}},
-        {"302, not followed", false, 302, 0, {302, 302}, {302, 30}, {302, 37}, {302, 34}},
+        {"404", false, 404, 0, {404, 404}, {404, 30}, {404, 404}, {404, 404}},
+        {"500", false, 500, 0, {500, 500}, {500, 30}, {500, 500}, {500, 500}},
+        {"302, not followed", false, 302, 0, {302, 302}, {302, 30}, {302, 302}, {302, 302}},
         {"closed without a byte", false, 0, empty, {15, 15}, {15, 30}, {15, 37}, {15, 34}},
     };
     const char* cgis[] = {"get_status.cgi", "auto_download_file.cgi", "upgrade_htmls.cgi"};
