@@ -13,12 +13,13 @@ run_packages=(
   iproute2 util-linux netbase
 )
 # Fuzzers (clang), GoogleTest, benchmarks, the window under Xvfb with CJK fonts, the
-# upload benchmark's reference client, and the Debian package check (dpkg-shlibdeps, file).
+# upload benchmark's reference client, the Debian package check (dpkg-shlibdeps, file), and
+# lighttpd, a strict HTTP/1.1 server the upgrade's end-to-end test runs camera pages on.
 test_packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk curl
-  dpkg-dev file
+  dpkg-dev file lighttpd
 )
 
 # The Windows build and its tests under Wine (scripts/setup-windows.sh adds jsoncpp's

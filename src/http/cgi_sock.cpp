@@ -122,6 +122,26 @@ int CodeOf(ReplyReader::State st) {
     }
 }
 
+// The status line decides first: once a header is complete, a status that says the
+// request failed is the outcome however the body went, and the trace names it. A server
+// that closed the connection before sending a byte gave no reply at all.
+int OutcomeOf(const ReplyReader& reader, int framingCode) {
+    if (reader.Status() != 0) {
+        int code = StatusLineCode(reader.Status());
+        if (code != RET_OK) {
+            TraceOut("\r\n---HTTP status %d---code=%d---", reader.Status(), code);
+            return code;
+        }
+    }
+    if (reader.Current() == ReplyReader::kNoHead && reader.Head().empty()) return RET_EMPTY_REPLY;
+    return framingCode;
+}
+
+// True when the reply's status line says its body is the answer (an error page is not).
+bool BodyIsAnswer(const ReplyReader& reader) {
+    return reader.Status() != 0 && StatusLineCode(reader.Status()) == RET_OK;
+}
+
 // Where a text reply's bytes go: header and body into the 10240-byte buffer, whose last
 // byte stays 0; what does not fit is read and dropped.
 struct TextSink {
@@ -215,6 +235,7 @@ CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
             return kWaitError;
         }
         if (r > 0) return kReady;
+        if (forWrite && RefusedEarly()) return kRefused;
         if (long now2 = forWrite ? zv::PendingSendBytes(s) : -1; now2 >= 0 && now2 < pending) {
             pending = now2;
             sinceMs = zv::TickCount64();
@@ -349,7 +370,7 @@ int CCgiSock::ReceiveReply(ReplyReader& reader, BodySink sink, void* user) {
             lastByte = zv::TickCount64();
             body.clear();
             reader.Feed(chunk, static_cast<size_t>(n), body);
-            if (!body.empty()) sink(user, body.data(), body.size());
+            if (!body.empty() && BodyIsAnswer(reader)) sink(user, body.data(), body.size());
             continue;
         }
         if (m_bStop) return RET_NONE;  // the owner's shutdown reads as a close
@@ -357,13 +378,29 @@ int CCgiSock::ReceiveReply(ReplyReader& reader, BodySink sink, void* user) {
             reader.Close();
             break;
         }
-        if (!zv::WouldBlock()) return RET_RECV_FAILED;  // reset: at once
+        if (!zv::WouldBlock()) return OutcomeOf(reader, RET_RECV_FAILED);  // reset: at once
         Wait w = WaitReady(false, lastByte);
         if (w == kStopped) return RET_NONE;
         if (w != kReady)
-            return reader.Current() == ReplyReader::kHead ? RET_REPLY_TIMEOUT : RET_RECV_FAILED;
+            return OutcomeOf(reader, reader.Current() == ReplyReader::kHead ? RET_REPLY_TIMEOUT
+                                                                            : RET_RECV_FAILED);
     }
-    return CodeOf(reader.Current());
+    return OutcomeOf(reader, CodeOf(reader.Current()));
+}
+
+bool CCgiSock::ReplyBegun() {
+    short revents = 0;
+    return PollOne(Socket(), false, 0, revents) > 0;
+}
+
+bool CCgiSock::RefusedEarly() {
+    if (!ReplyBegun()) return false;
+    char line[16];
+    long n = recv(Socket(), line, static_cast<int>(sizeof line), MSG_PEEK);
+    if (n == 0) return true;  // closed: nobody takes the rest
+    if (n < static_cast<long>(sizeof line)) return false;  // not yet readable; look again
+    int status = StatusOf(std::string_view(line, sizeof line));
+    return status != 0 && StatusLineCode(status) != RET_OK;
 }
 
 void CCgiSock::ReadTextReply() {
@@ -392,10 +429,13 @@ int CCgiSock::SendCgiCmd(const std::string& url, int timeout) {
     BeginRequest(timeout);
     std::string host, path;
     int port = 80;
-    static const char kFormat[] = "GET %s HTTP/1.1\r\nConnection:Close\r\n\r\n";
+    // HTTP/1.1 requires the Host line; a server that holds to it refuses a request
+    // without one (400).
+    static const char kFormat[] = "GET %s HTTP/1.1\r\nHost: %s\r\nConnection:Close\r\n\r\n";
+    bool urlOk = !url.empty() && ParseUrl(url, host, port, path);
+    const std::string hostLine = port == 80 ? host : host + ":" + std::to_string(port);
     // A request that would not fit the buffer is refused whole, never cut.
-    if (url.empty() || !ParseUrl(url, host, port, path) ||
-        path.size() + sizeof kFormat - 3 > kSendBufSize - 1) {
+    if (!urlOk || path.size() + hostLine.size() + sizeof kFormat - 5 > kSendBufSize - 1) {
         TraceOut(kTraceBadUrl, url.c_str());
         m_nRetVal = RET_BAD_URL;
         return 0;
@@ -406,7 +446,8 @@ int CCgiSock::SendCgiCmd(const std::string& url, int timeout) {
         return 0;
     }
     std::memset(m_szSendBuf, 0, sizeof m_szSendBuf);
-    int len = std::snprintf(m_szSendBuf, sizeof m_szSendBuf, kFormat, path.c_str());
+    int len =
+        std::snprintf(m_szSendBuf, sizeof m_szSendBuf, kFormat, path.c_str(), hostLine.c_str());
     if (!SendAll(m_szSendBuf, static_cast<size_t>(len))) {
         m_nRetVal = RET_SEND_FAILED;
         CloseSocket();

@@ -24,7 +24,8 @@ public:
     CCgiSock& operator=(const CCgiSock&) = delete;
 
     // GET with a short text reply. On 1 m_strReply holds the body, m_szRecvBuf the raw
-    // header and the (decoded) body, as much of it as fits.
+    // header and the (decoded) body, as much of it as fits. Every request's status line
+    // decides first (see StatusLineCode): an error page's body reaches no buffer.
     int SendCgiCmd(const std::string& url, int timeout);
     // GET whose body is copied into buffer (bufferSize bytes, may be 0 with no buffer).
     // 1 when the whole body was received. The copy always stays below bufferSize and is
@@ -75,24 +76,36 @@ public:
     char m_szSendBuf[zv::http::kSendBufSize] = {};
 
 private:
-    enum Wait { kReady, kSilent, kPastDeadline, kWaitError, kStopped };
+    enum Wait { kReady, kSilent, kPastDeadline, kWaitError, kStopped, kRefused };
     using BodySink = void (*)(void* user, const char* data, size_t n);
 
     void BeginRequest(int timeout);
     void CloseSocket();
     zv::socket_t Socket();
     // Waits until the socket can be read (or written), polling in 50 ms steps. Silence
-    // counts from sinceMs (program milliseconds).
+    // counts from sinceMs (program milliseconds). A write wait ends (kRefused) once the
+    // peer has answered with a refusal: it will not take the rest.
     Wait WaitReady(bool forWrite, uint64_t sinceMs);
     bool SendAll(const char* data, size_t len, bool more = false);
     // Waits until the peer has acknowledged every byte sent, or its reply begins.
     bool DrainSendQueue();
+    // True when the peer has begun to answer (or has closed) while the request is still
+    // going out.
+    bool ReplyBegun();
+    // True when the peer has closed, or has already answered with a status line that
+    // refuses the request. An early 2xx answer does not stop the request.
+    bool RefusedEarly();
     // Reads one reply into reader, handing decoded body bytes to sink. RET_OK when it is
     // complete, RET_NONE when aborted, else the failure code.
     int ReceiveReply(zv::http::ReplyReader& reader, BodySink sink, void* user);
     void ReadTextReply();
-    // Sends size bytes of f; RET_OK, RET_FILE_READ_FAILED, RET_SEND_FAILED, or RET_NONE
-    // when the stop flag ended it.
+    // The reply to an upload the peer answered before its body was through: its refusal
+    // code (RET_AUTH_FAILED, an HTTP status), else RET_SEND_FAILED.
+    void ReadEarlyReply();
+    static constexpr int kAnsweredEarly = -2;
+    // Sends size bytes of f; RET_OK, RET_FILE_READ_FAILED, RET_SEND_FAILED,
+    // kAnsweredEarly when the peer answered before the body was through, or RET_NONE when
+    // the stop flag ended it.
     int SendFileBody(std::FILE* f, long long size);
 
     uint64_t m_nDeadline = 0;  // program milliseconds at which the request gives up

@@ -98,6 +98,9 @@ int CCgiSock::SendFileBody(std::FILE* f, long long size) {
     std::vector<char> batch(kChunkSize * kChunksPerSend);
     long long sent = 0;
     while (!m_bStop) {
+        // A server that refuses the request (a wrong password, a page it does not have)
+        // may answer as soon as it has read the header: the rest of the file is not sent.
+        if (RefusedEarly()) return kAnsweredEarly;
         size_t fill = 0;
         bool readFailed = false;
         while (fill < batch.size() && sent + static_cast<long long>(fill) < size && !m_bStop) {
@@ -119,6 +122,13 @@ int CCgiSock::SendFileBody(std::FILE* f, long long size) {
         if (sent == size) return RET_OK;
     }
     return RET_NONE;
+}
+
+void CCgiSock::ReadEarlyReply() {
+    RecvReply();
+    // A refusal says why; any other answer to half a request is a failed send.
+    if (m_nRetVal != RET_AUTH_FAILED && !IsHttpStatusCode(m_nRetVal)) m_nRetVal = RET_SEND_FAILED;
+    m_strReply.clear();
 }
 
 int CCgiSock::SendCgiCmd_UpgradeFile(const std::string& url, int timeout,
@@ -189,6 +199,8 @@ int CCgiSock::SendCgiCmd_UpgradeFile(const std::string& url, int timeout,
         if (body == RET_OK) {
             m_nRetVal = RET_OK;
             bRet = 1;
+        } else if (body == kAnsweredEarly || (body == RET_SEND_FAILED && ReplyBegun())) {
+            ReadEarlyReply();
         } else if (body != RET_NONE) {
             m_nRetVal = body;
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "http/result_codes.h"
+
 namespace zv::http {
 namespace {
 
@@ -41,7 +43,8 @@ int HexDigit(char c) {
     return -1;
 }
 
-// "HTTP/x.y NNN ..." gives NNN; anything else 0.
+}  // namespace
+
 int StatusOf(std::string_view line) {
     if (!line.starts_with("HTTP/")) return 0;
     size_t sp = line.find(' ');
@@ -54,7 +57,12 @@ int StatusOf(std::string_view line) {
     return code;
 }
 
-}  // namespace
+int StatusLineCode(int status) {
+    if (status >= 200 && status <= 299) return RET_OK;
+    if (status == 401 || status == 403) return RET_AUTH_FAILED;
+    if (IsHttpStatusCode(status)) return status;
+    return RET_BAD_HEADER;
+}
 
 bool ParseLengthValue(std::string_view text, uint64_t& value) {
     text = TrimBlanks(text);

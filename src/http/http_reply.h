@@ -67,6 +67,13 @@ private:
     size_t m_trailerBytes = 0;
 };
 
+// The code a reply's status line gives, before anything of its body is looked at: RET_OK
+// for 2xx, RET_AUTH_FAILED for 401 and 403, the status itself for any other 3xx, 4xx or
+// 5xx (a redirect is not followed), RET_BAD_HEADER for a status no server should send.
+int StatusLineCode(int status);
+// "HTTP/x.y NNN ..." gives NNN; anything else 0.
+int StatusOf(std::string_view line);
+
 // Reads a decimal Content-Length value: digits only, surrounding white space allowed.
 // False for anything else; a value beyond 18 digits reads as UINT64_MAX.
 bool ParseLengthValue(std::string_view text, uint64_t& value);

@@ -3,7 +3,8 @@
 // window gives beyond them (198 stopping a running upgrade, 199 a web address that could
 // not be opened, 200 an adapter without an IPv4 address, 201-203 watching a settings
 // change take effect, 204-206 misplaced cameras, 207-209 One Key Set's free address,
-// 210-212 the export types, 213 upload progress).
+// 210-212 the export types, 213 upload progress, 214-216 a camera's web server that
+// closed without answering, lacks a page, or refused a request with an HTTP status).
 #include "i18n/string_table.h"
 
 #include "i18n/string_blocks.h"
@@ -136,6 +137,9 @@ const wchar_t* const kEnglish[kStringCount] = {
     L"CSV files (*.csv)",                                        // 211
     L"JSON files (*.json)",                                      // 212
     L"%1 of %2 bytes",                                           // 213
+    L"The camera closed the connection without answering",                     // 214
+    L"The camera has no such page (HTTP 404)",                                 // 215
+    L"The camera's web server refused the request, HTTP status",              // 216
 };
 
 const wchar_t* const kChinese[kStringCount] = {
@@ -257,6 +261,9 @@ const wchar_t* const kChinese[kStringCount] = {
     L"CSV 文件 (*.csv)",               // 211
     L"JSON 文件 (*.json)",             // 212
     L"%1 / %2 字节",                   // 213
+    L"摄像机未应答即关闭了连接",        // 214
+    L"摄像机上没有此页面 (HTTP 404)",   // 215
+    L"摄像机的网页服务器拒绝了请求, HTTP 状态码",  // 216
 };
 
 const wchar_t* const kJapanese[kStringCount] = {
@@ -384,6 +391,9 @@ const wchar_t* const kJapanese[kStringCount] = {
     L"CSV ファイル (*.csv)",       // 211
     L"JSON ファイル (*.json)",     // 212
     L"%1 / %2 バイト",             // 213
+    L"カメラが応答せずに接続を閉じました",  // 214
+    L"カメラにこのページがありません (HTTP 404)",  // 215
+    L"カメラのウェブサーバーが要求を拒否しました、HTTP ステータス",  // 216
 };
 
 const wchar_t* const kPolish[kStringCount] = {
@@ -512,6 +522,9 @@ const wchar_t* const kPolish[kStringCount] = {
     L"Pliki CSV (*.csv)",                                               // 211
     L"Pliki JSON (*.json)",                                             // 212
     L"%1 z %2 bajtów",                                                  // 213
+    L"Kamera zamknęła połączenie bez odpowiedzi",                       // 214
+    L"Kamera nie ma takiej strony (HTTP 404)",                          // 215
+    L"Serwer WWW kamery odrzucił żądanie, status HTTP",                 // 216
 };
 const wchar_t* const kLabels[kLanguageCount] = {L"English", L"简体中文", L"日本語", L"Polski"};
 

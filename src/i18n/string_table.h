@@ -1,5 +1,5 @@
 // The user-interface language and the string table: every text the user sees is a string
-// id 101-213, held in English, Simplified Chinese, Japanese and Polish. A lookup reads
+// id 101-216, held in English, Simplified Chinese, Japanese and Polish. A lookup reads
 // the language in force when it is made; the tables are constant, so any thread may look
 // up at any time.
 #pragma once
@@ -12,7 +12,7 @@ extern std::atomic<int> g_nLanguage;
 
 constexpr int kLanguageCount = 4;
 constexpr int kFirstStringId = 101;
-constexpr int kLastStringId = 213;
+constexpr int kLastStringId = 216;
 
 // The index stored in g_nLanguage.
 int GetLanguage();

@@ -33,6 +33,12 @@ void ResetRequest(CgiRequest& req, int32_t kind) {
     req.nResult = -1;
 }
 
+// The status a failed upgrade step ends with: the HTTP status the camera refused it with,
+// so that the message names it, else the step's own failure.
+int32_t FailedStatus(int code, int32_t stepFailed) {
+    return IsHttpStatusCode(code) ? code : stepFailed;
+}
+
 // A request that is refused before it is sent: finished, with its code.
 void Refuse(CgiRequest& req, int32_t code) {
     req.nResult = code;
@@ -281,9 +287,10 @@ int CUpgradeHandle::RunUpload(CgiRequest& req, const char* cgiPath, const char* 
 int CUpgradeHandle::UpgradeWebFirmware() {
     ResetTicks();
     SetStatus(UPG_STATUS_WEB_UPLOADING);
-    if (RunUpload(m_reqWebUpload, "upgrade_htmls.cgi", m_task.szWebFile, sizeof m_task.szWebFile) !=
-        0) {
-        SetStatus(UPG_STATUS_WEB_FAILED);
+    if (int r = RunUpload(m_reqWebUpload, "upgrade_htmls.cgi", m_task.szWebFile,
+                          sizeof m_task.szWebFile);
+        r != 0) {
+        SetStatus(FailedStatus(r, UPG_STATUS_WEB_FAILED));
         return 0;
     }
     ResetTicks();
@@ -318,7 +325,7 @@ int CUpgradeHandle::UpgradeSysFirmware(int32_t method) {
         return 0;
     }
     if (r != 0) {
-        SetStatus(UPG_STATUS_SYS_FAILED);
+        SetStatus(FailedStatus(r, UPG_STATUS_SYS_FAILED));
         return 0;
     }
     ResetTicks();

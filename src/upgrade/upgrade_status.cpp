@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/clock.h"
+#include "http/result_codes.h"
 #include "upgrade/upgrade_types.h"
 
 namespace upg {
@@ -39,8 +40,17 @@ bool CommonStatusText(int32_t status, StatusTextSpec& out) {
         case UPG_STATUS_DONE:
             out = {176, StatusExtra::None, false};
             return true;
+        case RET_EMPTY_REPLY:
+            out = {214, StatusExtra::None, false};
+            return true;
+        case RET_NOT_FOUND:
+            out = {215, StatusExtra::None, false};
+            return true;
         default:
-            return false;
+            // Any other HTTP status the camera refused a request with, named by number.
+            if (!IsHttpStatusCode(status)) return false;
+            out = {216, StatusExtra::Code, false};
+            return true;
     }
 }
 

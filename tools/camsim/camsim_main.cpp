@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::string catalogue;
     std::string webFault = "none", catFault = "none", refusal;
     int webDelayMs = 100, readRate = 0;
-    bool rawQuery = false;
+    bool rawQuery = false, strictHost = false;
+    int webStatus = 0;
     camsim::ResponderFaults faults;
     app.add_option("--count", count, "number of cameras")->check(CLI::Range(1, 60000));
     app.add_option("--first", first,
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
                                                 {"chunked", camsim::kFaultChunkedBody},
                                                 {"drip", camsim::kFaultDrip},
                                                 {"endless", camsim::kFaultEndless},
-                                                {"reset", camsim::kFaultReset}};
+                                                {"reset", camsim::kFaultReset},
+                                                {"empty", camsim::kFaultEmptyReply}};
     std::vector<std::string> faultNames;
     for (const auto& f : kFaults) faultNames.push_back(f.first);
     app.add_option("--web-fault", webFault, "how every camera web server answers")
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
     app.add_option("--read-rate", readRate, "upload bytes a camera reads per second (0: at once)");
     app.add_option("--refusal", refusal, "answer to every upload and download order, refusing it");
     app.add_flag("--raw-query", rawQuery, "cameras take query values as sent, decoding nothing");
+    app.add_flag("--strict-host", strictHost,
+                 "web servers and the catalogue answer an HTTP/1.1 request without Host with 400");
+    app.add_option("--web-status", webStatus,
+                   "every camera page answers this HTTP status (e.g. 401, 403, 404, 500)")
+        ->check(CLI::Range(300, 599));
     CLI11_PARSE(app, argc, argv);
 
     std::vector<camsim::SimCamera> cams = camsim::MakeFleet(count, pwd, first);
@@ -154,6 +161,8 @@ int main(int argc, char** argv) {
         c.readBytesPerSec = readRate;
         c.refusalText = refusal;
         c.decodesQuery = !rawQuery;
+        c.strictHost = strictHost;
+        c.httpStatus = webStatus;
         if (!quiet)
             std::printf("%-15s %02X:%02X:%02X:%02X:%02X:%02X %-20s %-12s port %u %s  %s\n",
                         c.ip.c_str(), c.mac[0], c.mac[1], c.mac[2], c.mac[3], c.mac[4], c.mac[5],
@@ -177,6 +186,7 @@ int main(int argc, char** argv) {
     if (!catalogue.empty()) {
         cat.AddFleet(fleet);
         cat.SetFault(kFaults.at(catFault), 3, webDelayMs);
+        cat.SetRefusal(strictHost, 0);
         if (!cat.Start()) {
             std::fprintf(stderr, "camsim: cannot serve the catalogue on %s:808\n",
                          catalogue.c_str());

@@ -55,7 +55,13 @@ struct SimCamera {
     int restartMs = 3000;     // silent, connections refused, after an accepted upgrade
     std::string dhcpNextIp;   // where a DHCP camera comes back; empty: a fresh address
     int webFault = 0;         // camsim::WebFault (web/http_conn.h)
-    std::string faultCgi;     // the fault touches only this CGI's replies; empty: all
+    std::string faultCgi;     // the fault and httpStatus touch only this CGI; empty: all
+    // Strict HTTP/1.1: a request that says HTTP/1.1 without a Host line gets 400, as
+    // servers that hold to the protocol answer it.
+    bool strictHost = false;
+    // Every page answers this status (301, 302, 401, 403, 404, 500, ...) with an HTML
+    // error page, before it acts on anything; an upload's body is left unread. 0: none.
+    int httpStatus = 0;
     int faultChunks = 3;      // pieces of a chunked reply
     int faultDelayMs = 100;   // pause before each further piece (or byte, or block)
     int readBytesPerSec = 0;  // an upload body is read no faster than this; 0: at once

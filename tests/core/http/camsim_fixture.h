@@ -69,6 +69,24 @@ private:
     bool m_ok = false;
 };
 
+// Sends raw bytes to ip:port and returns everything the server answers.
+inline std::string RawExchange(const char* ip, uint16_t port, const std::string& bytes) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        char buf[4096];
+        for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
+            reply.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return reply;
+}
+
 inline std::string FileMd5(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     camsim::Md5 md5;

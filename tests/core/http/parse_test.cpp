@@ -8,6 +8,7 @@
 
 #include "http/http_parse.h"
 #include "http/http_reply.h"
+#include "http/result_codes.h"
 
 using namespace zv::http;
 
@@ -171,6 +172,16 @@ TEST(ReplyReader, UnsizedBodyOverTheBoundIsRefused) {
         r.Feed(block.data(), block.size(), body);
     }
     EXPECT_EQ(r.Current(), ReplyReader::kTooLong);
+}
+
+TEST(StatusLineCode, EveryKindOfStatus) {
+    const std::pair<int, int> cases[] = {
+        {200, RET_OK},         {204, RET_OK},         {299, RET_OK},         {301, 301},
+        {302, 302},            {304, 304},            {400, 400},            {401, RET_AUTH_FAILED},
+        {403, RET_AUTH_FAILED}, {404, RET_NOT_FOUND}, {500, 500},            {599, 599},
+        {101, RET_BAD_HEADER}, {199, RET_BAD_HEADER}, {600, RET_BAD_HEADER}, {0, RET_BAD_HEADER},
+    };
+    for (auto [status, code] : cases) EXPECT_EQ(StatusLineCode(status), code) << status;
 }
 
 TEST(Boundary, DigitsOfTheLocalTime) {

@@ -17,6 +17,7 @@ TEST(RequestBytes, TextGet) {
     EXPECT_EQ(s.m_strReply, "var result=\"ok\";\r\n") << "a reply of 58 bytes is an answer";
     EXPECT_EQ(rec.Requests(),
               std::vector<std::string>{"GET /get_status.cgi?user=a&pwd=b%c HTTP/1.1\r\n"
+                                       "Host: 127.0.30.1\r\n"
                                        "Connection:Close\r\n\r\n"});
 }
 
@@ -81,6 +82,67 @@ TEST(RequestBytes, UploadHeaderLinesPartsAndBoundaries) {
         std::mismatch(expected.begin(), expected.end(), got[0].begin()).first - expected.begin();
     EXPECT_EQ(diff, expected.size()) << "first difference at byte " << diff << ": "
                                      << got[0].substr(0, std::min(diff + 40, got[0].size()));
+}
+
+// A strict HTTP/1.1 server refuses a request without Host (400) and takes every request
+// of ours: the text GET on port 80 and on another, the download and the upload.
+TEST(RequestBytes, StrictServerTakesEveryRequest) {
+    camsim::Fleet fleet;
+    for (uint16_t port : {80, 81}) {
+        camsim::SimCamera c = TestCam("127.0.30." + std::to_string(port - 70), port);
+        c.strictHost = true;
+        fleet.Add(c);
+    }
+    camsim::WebServers web(fleet);
+    ASSERT_TRUE(web.Start());
+    camsim::CatalogueServer cat("127.0.30.12");
+    cat.AddEntry("48.1.2.3", "48.1.2.4", "127.0.30.12", "/fw.bin", false);
+    cat.SetRefusal(true, 0);
+    ASSERT_TRUE(cat.Start());
+    const std::string bare = "GET /get_status.cgi?user=admin&pwd=123456 HTTP/1.1\r\n\r\n";
+    EXPECT_TRUE(RawExchange("127.0.30.10", 80, bare).starts_with("HTTP/1.1 400 ")) << "the knob";
+    EXPECT_TRUE(RawExchange("127.0.30.12", 808, "GET /firmware/48.1.2.3/cn HTTP/1.1\r\n\r\n")
+                    .starts_with("HTTP/1.1 400 "));
+
+    CCgiSock s;
+    for (const char* url : {"http://127.0.30.10/get_status.cgi?user=admin&pwd=123456",
+                            "http://127.0.30.11:81/get_status.cgi?user=admin&pwd=123456"}) {
+        EXPECT_EQ(s.SendCgiCmd(url, 5), 1) << url;
+        EXPECT_NE(s.m_strReply.find("var sys_ver=\"48.1.2.3\""), std::string::npos) << url;
+    }
+    char buf[512] = {};
+    EXPECT_EQ(s.SendCgiCmd_DownloadFile("http://127.0.30.12:808/firmware/48.1.2.3/cn", 5, buf,
+                                        sizeof buf),
+              1);
+    std::string path = WriteFile("strict.bin", 3000);
+    EXPECT_EQ(s.SendCgiCmd_UpgradeFile("http://127.0.30.11:81/upgrade_htmls.cgi?user=admin&pwd=123456",
+                                       5, std::wstring(path.begin(), path.end()), L""),
+              1);
+    EXPECT_EQ(s.m_nRetVal.load(), RET_OK);
+    web.Stop();
+    cat.Stop();
+}
+
+// A camera that refuses an upload as soon as it has read the header (and reads nothing
+// more) is heard before the whole image has gone out: far more than the socket buffers
+// hold stays unsent.
+TEST(RequestBytes, UploadRefusedAtTheHeaderStopsSending) {
+    camsim::Fleet fleet;
+    camsim::SimCamera c = TestCam("127.0.30.13");
+    c.httpStatus = 401;
+    fleet.Add(c);
+    camsim::WebServers web(fleet);
+    ASSERT_TRUE(web.Start());
+    const long long size = 32LL << 20;
+    std::string path = WriteFile("refused.bin", static_cast<size_t>(size));
+    CCgiSock s;
+    EXPECT_EQ(s.SendCgiCmd_UpgradeFile("http://127.0.30.13/upgrade_firmware.cgi?user=a&pwd=b", 5,
+                                       std::wstring(path.begin(), path.end()), L""),
+              0);
+    EXPECT_EQ(s.m_nRetVal.load(), RET_AUTH_FAILED);
+    EXPECT_LT(s.m_nUploadSent.load(), size / 2);
+    EXPECT_EQ(s.m_strReply, "") << "an error page is no reply text";
+    web.Stop();
 }
 
 }  // namespace

@@ -484,8 +484,9 @@ TEST_F(Transport, ControlCharactersAndOversizeTextsAreRefusedBeforeSending) {
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
     EXPECT_EQ(s.SendCgiCmd_UpgradeFile(base + "u", 1, wfile, L"abc\r\nX: 1"), 0);
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
-    // Longer than the request buffers: refused whole, never cut.
-    EXPECT_EQ(s.SendCgiCmd(base + std::string(2012, 'a'), 1), 0);  // 2048 bytes with its zero
+    // Longer than the request buffers: refused whole, never cut (the text GET's Host line
+    // "Host: 127.0.10.16" takes 19 bytes of it).
+    EXPECT_EQ(s.SendCgiCmd(base + std::string(1993, 'a'), 1), 0);  // 2048 bytes with its zero
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
     EXPECT_EQ(s.SendCgiCmd_DownloadFile(base + std::string(4090, 'a'), 1, buf, sizeof buf), 0);
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
@@ -495,26 +496,8 @@ TEST_F(Transport, ControlCharactersAndOversizeTextsAreRefusedBeforeSending) {
     EXPECT_EQ(s.m_nRetVal, RET_BAD_URL);
     EXPECT_FALSE(sink.HasPending());  // not even a connection was made
     // The largest request that fits still goes out.
-    EXPECT_EQ(s.SendCgiCmd(base + std::string(2011, 'a'), 1), 0);  // 2047 bytes: no reply comes
+    EXPECT_EQ(s.SendCgiCmd(base + std::string(1992, 'a'), 1), 0);  // 2047 bytes: no reply comes
     EXPECT_TRUE(sink.HasPending());
-}
-
-// Sends raw bytes to ip:port and returns everything the server answers.
-static std::string RawExchange(const char* ip, uint16_t port, const std::string& bytes) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, ip, &a.sin_addr);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-        char buf[4096];
-        for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
-            reply.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return reply;
 }
 
 // The camera's upload check is what makes the byte-identical test meaningful: a body

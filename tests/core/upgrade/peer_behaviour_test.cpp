@@ -3,6 +3,7 @@
 // a clock ten times faster than real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -15,8 +16,10 @@
 #include "base/clock.h"
 #include "base/fixed_field.h"
 #include "camsim/fleet.h"
+#include "http/cgi_sock.h"
 #include "http/result_codes.h"
 #include "private_netns.h"
+#include "trace_capture.h"
 #include "upgrade/upgrade_handle.h"
 #include "web/catalogue_server.h"
 #include "web/web_servers.h"
@@ -214,6 +217,97 @@ TEST_F(PeerTest, EveryServerBehaviourAgainstEveryKindOfRequest) {
             EXPECT_EQ(j.h->m_nStatus.load(), expected[k].status) << r.name << ", " << kinds[k];
         }
     }
+}
+
+struct StatusRow {
+    const char* name;
+    bool strictHost;  // 400 for an HTTP/1.1 request without Host
+    int status;       // every page answers it; 0: none
+    int fault;
+    Outcome query, catalogue, order, upload;
+};
+
+// Servers whose status line refuses the request (or that close without a byte): the
+// status decides before any reply text is read, and a job refused with an HTTP status
+// ends with it. The order is the self-download order of an online upgrade (final 38 once
+// the camera is back, 37 when it failed otherwise); the download is
+// the catalogue page fetched by the transport alone, whose buffer must stay empty.
+TEST_F(PeerTest, StatusLineDecidesBeforeAnyReplyText) {
+    const int empty = camsim::kFaultEmptyReply;
+    const std::vector<StatusRow> rows = {
+        {"strict HTTP/1.1 server", true, 0, 0, {0, 28}, {0, 28}, {0, 38}, {0, 38}},
+        {"401", false, 401, 0, {3, 3}, {3, 30}, {3, 37}, {3, 34}},
+        {"403", false, 403, 0, {3, 3}, {3, 30}, {3, 37}, {3, 34}},
+        {"404", false, 404, 0, {404, 404}, {404, 30}, {404, 404}, {404, 404}},
+        {"500", false, 500, 0, {500, 500}, {500, 30}, {500, 500}, {500, 500}},
+        {"302, not followed", false, 302, 0, {302, 302}, {302, 30}, {302, 302}, {302, 302}},
+        {"closed without a byte", false, 0, empty, {15, 15}, {15, 30}, {15, 37}, {15, 34}},
+    };
+    const char* cgis[] = {"get_status.cgi", "auto_download_file.cgi", "upgrade_htmls.cgi"};
+    const char* nets[] = {"127.0.17.", "127.0.18.", "127.0.19."};
+    const std::string file = FirmwareFile();
+    Catalogue("127.0.8.100");
+    Catalogue("127.0.8.101").AddEntry(kVersion, "48.3.16.26", "dl.example.invalid", "/fw/26.bin",
+                                      false);
+    m_fleet.Add(Camera("127.0.16.1"));  // a plain camera for the catalogue rows
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const StatusRow& r = rows[i];
+        for (size_t k = 0; k < 3; ++k) {
+            camsim::SimCamera c = Camera(nets[k] + std::to_string(i + 1));
+            c.strictHost = r.strictHost;
+            c.httpStatus = r.status;
+            c.webFault = r.fault;
+            c.faultCgi = cgis[k];
+            m_fleet.Add(c);
+        }
+        Catalogue("127.0.8." + std::to_string(i + 1), r.fault).SetRefusal(r.strictHost, r.status);
+    }
+    StartCameras();
+    TraceCapture trace;
+
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        auto add = [&](const std::string& cat, auto request, const std::string& cam,
+                       const UpgradeTask& task) {
+            jobs.push_back({std::make_unique<CUpgradeHandle>(cat), request});
+            jobs.back().Start(TargetAt(cam), task);
+        };
+        add("127.0.8.100", &CUpgradeHandle::StatusRequest, nets[0] + n, OnlineTask());
+        add("127.0.8." + n, &CUpgradeHandle::CatalogueRequest, "127.0.16.1", OnlineTask());
+        add("127.0.8.101", &CUpgradeHandle::AutoDownloadRequest, nets[1] + n, OnlineTask());
+        add("127.0.8.100", &CUpgradeHandle::WebUploadRequest, nets[2] + n, WebUploadTask(file));
+    }
+    ASSERT_TRUE(WaitAll(jobs, 120));
+    const char* kinds[] = {"status query", "catalogue", "order", "upload"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const StatusRow& r = rows[i];
+        const Outcome expected[] = {r.query, r.catalogue, r.order, r.upload};
+        for (size_t k = 0; k < 4; ++k) {
+            const Job& j = jobs[i * 4 + k];
+            EXPECT_EQ(j.Code(), expected[k].code) << r.name << ", " << kinds[k];
+            EXPECT_EQ(j.h->m_nStatus.load(), expected[k].status) << r.name << ", " << kinds[k];
+        }
+        CCgiSock s;
+        char buf[512] = "x";
+        std::string url = "http://127.0.8." + std::to_string(i + 1) + ":808/firmware/" +
+                          std::string(kVersion) + "/cn";
+        EXPECT_EQ(s.SendCgiCmd_DownloadFile(url, 5, buf, sizeof buf), r.catalogue.code == 0);
+        EXPECT_EQ(s.m_nRetVal.load(), r.catalogue.code) << r.name << ", download";
+        if (r.catalogue.code != 0) {
+            EXPECT_STREQ(buf, "") << r.name << ": the error page";
+        }
+    }
+    // The trace names the status a request was refused with.
+    std::vector<std::string> lines = trace.Lines();
+    for (const char* named : {"---HTTP status 500---code=500---", "---HTTP status 401---code=3---",
+                              "---HTTP status 302---code=302---"})
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) {
+                                   return l.find(named) != std::string::npos;
+                               }),
+                  lines.end())
+            << named;
 }
 
 // Records how long (program milliseconds) each status of a job lasted, told by the job

@@ -340,7 +340,8 @@ TEST_F(UpgradeTest, CredentialsTravelAsTypedExceptWhatCannot) {
         EXPECT_EQ(rec.Requests(),
                   std::vector<std::string>{"GET /get_status.cgi?user=ad%20min&pwd=" + wire +
                                            "&loginuse=ad%20min&loginpas=" + wire +
-                                           " HTTP/1.1\r\nConnection:Close\r\n\r\n"});
+                                           " HTTP/1.1\r\nHost: 127.0.30.9\r\n"
+                                           "Connection:Close\r\n\r\n"});
     }
     Change(1, [&](camsim::SimCamera& c) {
         c.decodesQuery = false;  // splits at '&' only and decodes nothing

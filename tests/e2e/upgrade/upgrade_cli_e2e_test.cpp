@@ -1,10 +1,12 @@
 // zarvon-cli upgrade end to end: simulated cameras (discovery, web servers) and the
 // firmware catalogue run in this process; the command runs as a child in its own mount
 // namespace whose /etc/hosts maps the catalogue's build-time name to loopback.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../core/upgrade/private_netns.h"
@@ -171,8 +174,8 @@ protected:
         static const std::regex stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: (.*)$");
         const std::pair<int, int> texts[] = {{-1, 188}, {10, 184}, {29, 185}, {31, 186}, {28, 189},
                                              {3, 124},  {32, 170}, {33, 171}, {35, 173}, {36, 174},
-                                             {38, 176}, {30, 187}, {34, 172}, {39, 350},
-                                             {40, 351}};
+                                             {38, 176}, {30, 187}, {34, 172}, {37, 175},
+                                             {39, 350},  {40, 351}, {500, 216}};
         std::vector<int> seen;
         for (const std::string& l : Lines(out)) {
             std::smatch m;
@@ -474,6 +477,133 @@ TEST_F(UpgradeCliTest, BatchAsksTheSameVersionQuestionOnce) {
     EXPECT_EQ(lines.back(), Mac(1) + " 127.0.10.2 " + En(189));
     EXPECT_TRUE(Cam(0).downloadOrders.empty());
     EXPECT_TRUE(Cam(1).downloadOrders.empty());
+}
+
+// Debian's lighttpd, a strict HTTP/1.1 server, serves camera 0's pages (shell CGI scripts
+// that check the account like a camera) and the catalogue in place of the simulator's
+// web servers; discovery still comes from the simulator.
+class LighttpdTest : public UpgradeCliTest {
+protected:
+    void SetUp() override {
+        UpgradeCliTest::SetUp();
+        web->Stop();
+        catalogue->Stop();
+        char tmpl[] = "/tmp/zarvon-lighttpd-XXXXXX";
+        root = mkdtemp(tmpl);
+        const std::string src = LIGHTTPD_PAGES;
+        const std::string www = root + "/www";
+        std::string conf;
+        {
+            std::ifstream in(src + "/lighttpd.conf.in");
+            std::stringstream ss;
+            ss << in.rdbuf();
+            conf = ss.str();
+        }
+        for (auto [key, value] :
+             {std::pair<std::string, std::string>{"@ROOT@", root}, {"@CAMERA@", Cam(0).ip},
+              {"@PORT@", std::to_string(Cam(0).httpPort)}, {"@CATALOGUE@", kCatalogueIp}})
+            for (size_t at; (at = conf.find(key)) != std::string::npos;)
+                conf.replace(at, key.size(), value);
+        std::ofstream(root + "/lighttpd.conf") << conf;
+        ASSERT_EQ(std::system(("mkdir -p '" + www + "/firmware/48.3.16.25' '" + root +
+                               "/state' && cp '" + src + "'/*.cgi '" + src + "'/*.sh '" + www +
+                               "/' && echo 48.3.16.25 > '" + root + "/state/version'")
+                                  .c_str()),
+                  0);
+        std::ofstream(www + "/firmware/48.3.16.25/cn")
+            << "{name:\"48.3.16.26\",download_server:\"dl.example.invalid\","
+               "download_file:\"/fw/26.bin\"}";
+        server = fork();
+        if (server == 0) {
+            execl("/usr/sbin/lighttpd", "lighttpd", "-D", "-f", (root + "/lighttpd.conf").c_str(),
+                  nullptr);
+            _exit(127);
+        }
+        ASSERT_TRUE(WaitListening()) << "lighttpd did not start; see " << root << "/error.log";
+    }
+    void TearDown() override {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        std::system(("rm -rf '" + root + "'").c_str());
+        UpgradeCliTest::TearDown();
+    }
+    // Waits for lighttpd's camera socket to take connections.
+    bool WaitListening() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(Cam(0).httpPort);
+            inet_pton(AF_INET, Cam(0).ip.c_str(), &a.sin_addr);
+            bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(fd);
+            if (ok) return true;
+            if (waitpid(server, nullptr, WNOHANG) == server) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string State(const std::string& name) {
+        std::ifstream in(root + "/state/" + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::string root;
+    pid_t server = -1;
+};
+
+TEST_F(LighttpdTest, StatusQueryOnlineAndFileUpgradesSucceed) {
+    Result online = RunCli(Mac(0) + " --online", "", hosts);
+    EXPECT_EQ(online.exitCode, 0) << online.out << online.err;
+    std::vector<int> seen = LogStatuses(online.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 38);
+    EXPECT_NE(online.out.find(En(185) + " 48.3.16.25"), std::string::npos) << "the status query";
+    EXPECT_NE(online.out.find(En(186) + " 48.3.16.26"), std::string::npos) << "the catalogue";
+    EXPECT_EQ(State("orders"),
+              "server=dl.example.invalid&port=80&file=/fw/26.bin&type=0&user=admin&pwd=123456&"
+              "loginuse=admin&loginpas=123456\n");
+
+    std::string md5;
+    std::string file = MakeFile(300000, md5);
+    Result upload = RunCli(Mac(0) + " --system '" + file + "'", "", hosts);
+    EXPECT_EQ(upload.exitCode, 0) << upload.out << upload.err;
+    seen = LogStatuses(upload.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 38);
+    std::string body = State("upload");
+    camsim::Md5 m;
+    size_t start = body.find("\r\n\r\n") + 4;
+    size_t end = body.rfind("\r\n----------");
+    ASSERT_LT(start, end);
+    m.Update(body.data() + start, end - start);
+    EXPECT_EQ(m.HexDigest(), md5) << "the image arrived whole";
+}
+
+TEST_F(LighttpdTest, WrongPasswordAndAPageAnswering500Fail) {
+    Result wrong = RunCli(Mac(0) + " --online --user nobody", "", hosts);
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.out << wrong.err;
+    std::vector<int> seen = LogStatuses(wrong.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3);
+    EXPECT_EQ(State("orders"), "");
+
+    // The upload page breaks: the script ends without a reply and lighttpd answers 500.
+    std::ofstream(root + "/www/upgrade_firmware.cgi") << "exit 1\n";
+    std::string md5;
+    std::string file = MakeFile(5000, md5);
+    Result broken = RunCli(Mac(0) + " --system '" + file + "'", "", hosts);
+    EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
+    seen = LogStatuses(broken.out);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 500);
+    EXPECT_NE(broken.out.find(En(216) + " = 500"), std::string::npos) << broken.out;
+    EXPECT_EQ(State("version"), "48.3.16.25\n");
 }
 
 }  // namespace

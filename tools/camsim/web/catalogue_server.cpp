@@ -45,6 +45,12 @@ void CatalogueServer::SetFault(int fault, int chunks, int delayMs, int shortByte
     m_fault = {fault, chunks, delayMs, shortBytes};
 }
 
+void CatalogueServer::SetRefusal(bool strictHost, int status) {
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_strictHost = strictHost;
+    m_status = status;
+}
+
 bool CatalogueServer::Start() {
     bool refuse;
     {
@@ -64,9 +70,11 @@ void CatalogueServer::Serve(int fd) {
     std::string body;
     int status = 404;
     FaultSpec fault;
+    int refusal = 0;
     {
         std::lock_guard<std::mutex> lk(m_mu);
         fault = m_fault;
+        refusal = RefusalStatus(req, m_strictHost, m_status);
         const std::string prefix = "/firmware/", suffix = "/cn";
         if (req.method == "GET" && req.path.starts_with(prefix) && req.path.ends_with(suffix) &&
             req.path.size() > prefix.size() + suffix.size()) {
@@ -77,6 +85,10 @@ void CatalogueServer::Serve(int fd) {
                 status = 200;
             }
         }
+    }
+    if (refusal != 0) {
+        SendReply(fd, refusal, "text/html", ErrorPage(refusal), fault, stopping);
+        return;
     }
     if (status == 404) body = "{\"error\":\"unknown version\"}";
     SendReply(fd, status, "application/json", body, fault, stopping);

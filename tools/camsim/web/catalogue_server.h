@@ -28,6 +28,9 @@ public:
     // address; every second entry with bare keys.
     void AddFleet(Fleet& fleet);
     void SetFault(int fault, int chunks = 3, int delayMs = 100, int shortBytes = 164);
+    // As a strict server (400 for an HTTP/1.1 request without Host), and/or answering
+    // every request with status (an HTML error page; 0: none).
+    void SetRefusal(bool strictHost, int status);
 
     bool Start();
     void Stop();
@@ -41,6 +44,8 @@ private:
     std::mutex m_mu;
     std::map<std::string, std::string> m_entries;
     FaultSpec m_fault;
+    bool m_strictHost = false;
+    int m_status = 0;
     std::atomic<int> m_nRequests{0};
     TcpServer m_server;
 };

@@ -28,6 +28,25 @@ bool SendAll(int fd, const char* p, size_t n) {
     return true;
 }
 
+}  // namespace
+
+const char* ReasonPhrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+namespace {
+
 std::string HttpDate() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -47,6 +66,7 @@ bool ParseRequestHead(std::string_view head, HttpRequest& req) {
     size_t sp2 = line.find(' ', sp1 + 1);
     if (sp2 == std::string_view::npos || sp2 == sp1 + 1) return false;
     req.method = line.substr(0, sp1);
+    req.version = line.substr(sp2 + 1);
     std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
     size_t q = target.find('?');
     req.path = target.substr(0, q);
@@ -188,6 +208,27 @@ std::map<std::string, std::string> ParseQuery(std::string_view query, bool decod
     return out;
 }
 
+int RefusalStatus(const HttpRequest& req, bool strictHost, int forcedStatus) {
+    if (strictHost && req.version == "HTTP/1.1" && !req.headers.count("host")) return 400;
+    return forcedStatus;
+}
+
+std::string ErrorPage(int status) {
+    std::string line = std::to_string(status) + " " + ReasonPhrase(status);
+    // Lines with "=" in them, as real error pages have: never CGI statements.
+    return "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<!DOCTYPE html>\n"
+           "<html lang=\"en\">\n<head><title>" +
+           line + "</title></head>\n<body><h1>" + line + "</h1></body>\n</html>\n";
+}
+
+void WaitPeerHangUp(int fd, const std::function<bool()>& stopping) {
+    while (!stopping()) {
+        pollfd p{fd, POLLRDHUP, 0};
+        if (poll(&p, 1, 20) < 0) return;
+        if (p.revents & (POLLRDHUP | POLLERR | POLLHUP | POLLNVAL)) return;
+    }
+}
+
 bool SleepUnlessStopping(int ms, const std::function<bool()>& stopping) {
     uint64_t until = zv::TickCount64() + static_cast<uint64_t>(ms > 0 ? ms : 0);
     while (zv::TickCount64() < until) {
@@ -261,7 +302,7 @@ std::string ChunkedBody(const std::string& body, int chunks) {
 
 void SendReply(int fd, int status, const std::string& contentType, const std::string& bodyIn,
                const FaultSpec& f, const std::function<bool()>& stopping) {
-    if (f.fault == kFaultSilent) return;
+    if (f.fault == kFaultSilent || f.fault == kFaultEmptyReply) return;
     if (f.fault == kFaultReset) {
         ResetConnection(fd);
         return;
@@ -269,7 +310,8 @@ void SendReply(int fd, int status, const std::string& contentType, const std::st
     std::string body = bodyIn;
     if (f.fault == kFaultLargeBody) body += "var pad=\"" + std::string(11000, 'x') + "\";\r\n";
     // Headers as a camera's small web server sends them.
-    std::string head = status == 200 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
+    if (status >= 300 && status < 400) head += "Location: /index.html\r\n";
     head += "Server: camsim-web/1.0\r\nDate: " + HttpDate() + "\r\nContent-Type: " + contentType +
             "\r\nCache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\n"
             "Expires: 0\r\n";

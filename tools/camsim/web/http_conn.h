@@ -25,6 +25,7 @@ enum WebFault {
     kFaultDrip,           // the whole reply one byte at a time, delayMs apart
     kFaultEndless,        // a header without length, then body bytes until the peer goes
     kFaultReset,          // the request is taken, then the connection is reset
+    kFaultEmptyReply,     // the request is taken, then the connection closes without a byte
 };
 
 struct FaultSpec {
@@ -36,6 +37,7 @@ struct FaultSpec {
 
 struct HttpRequest {
     std::string method;
+    std::string version;                         // "HTTP/1.1" as sent
     std::string path;                            // without the query
     std::string query;                           // after "?", as sent
     std::map<std::string, std::string> headers;  // names in lower case
@@ -70,10 +72,22 @@ bool ReadBody(int fd, HttpRequest& req, uint64_t n,
 std::map<std::string, std::string> ParseQuery(std::string_view query, bool decode = true);
 std::string PercentDecode(std::string_view text);
 
-// Writes a complete reply; status 200 or 404. Waits (in steps, ending on stop) where the
+// The status a strict or refusing server answers req with instead of serving it: 400 for
+// an HTTP/1.1 request without Host when strictHost, else forcedStatus (0: serve it).
+int RefusalStatus(const HttpRequest& req, bool strictHost, int forcedStatus);
+// A small HTML error page for status, as web servers send one.
+std::string ErrorPage(int status);
+// Waits until the peer has closed its side, reading nothing of what it still sends
+// (POLLRDHUP), or stopping() turns true.
+void WaitPeerHangUp(int fd, const std::function<bool()>& stopping);
+
+// Writes a complete reply with any status (a 3xx one with a Location line). Waits (in steps, ending on stop) where the
 // fault asks for pauses. A silent fault returns at once without writing.
 void SendReply(int fd, int status, const std::string& contentType, const std::string& body,
                const FaultSpec& fault, const std::function<bool()>& stopping);
+
+// "OK", "Not Found", ... for status.
+const char* ReasonPhrase(int status);
 
 // Sleeps ms of program time in short steps; false when stopping() became true.
 bool SleepUnlessStopping(int ms, const std::function<bool()>& stopping);

@@ -135,6 +135,15 @@ void WebServers::Serve(int index, int fd) {
     FaultSpec fault = FaultOf(cam);
     if (!cam.faultCgi.empty() && cam.faultCgi != cgi) fault = FaultSpec{};
     auto upload = cgi == "upgrade_firmware.cgi" || cgi == "upgrade_htmls.cgi";
+    bool forced = cam.faultCgi.empty() || cam.faultCgi == cgi;
+    if (int refusal = RefusalStatus(req, cam.strictHost, forced ? cam.httpStatus : 0)) {
+        SendReply(fd, refusal, "text/html", ErrorPage(refusal), fault, stopping);
+        // The answer ends the connection's sending side; an upload's body stays unread, so
+        // the client has to notice the answer and stop.
+        shutdown(fd, SHUT_WR);
+        WaitPeerHangUp(fd, stopping);
+        return;
+    }
     if (fault.fault == kFaultSilent) {
         // Takes the request (an upload's whole body too), then neither acts nor answers.
         uint64_t n = 0;
@@ -169,9 +178,11 @@ void WebServers::Serve(int index, int fd) {
         }
     } else {
         status = 404;
-        body = "<html><body>404 Not Found</body></html>\r\n";
+        body = ErrorPage(404);
     }
-    auto reply = [&] { SendReply(fd, status, kText, body, fault, stopping); };
+    auto reply = [&] {
+        SendReply(fd, status, status == 200 ? kText : "text/html", body, fault, stopping);
+    };
     if (restart)
         Restart(index, reply);
     else
