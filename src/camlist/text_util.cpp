@@ -1,6 +1,9 @@
 #include "camlist/text_util.h"
 
+#include <algorithm>
 #include <climits>
+
+#include "base/number_text.h"
 
 namespace {
 
@@ -43,22 +46,8 @@ std::wstring_view TrimBlanks(std::wstring_view s) {
 }
 
 int ReadDecimal(std::wstring_view s) {
-    s = TrimBlanks(s);
-    bool bNegative = false;
-    if (!s.empty() && (s.front() == L'+' || s.front() == L'-')) {
-        bNegative = s.front() == L'-';
-        s.remove_prefix(1);
-    }
-    long long v = 0;
-    for (wchar_t c : s) {
-        if (c < L'0' || c > L'9') break;
-        v = v * 10 + (c - L'0');
-        if (v > static_cast<long long>(INT_MAX) + 1) break;
-    }
-    if (bNegative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    const int64_t v = zv::LeadingDecimal(s);
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
 std::wstring PadRight(std::wstring_view s, size_t nWidth) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/number_text.h"
 #include "diag/trace.h"
 #include "http/trace_texts.h"
 
@@ -90,11 +91,15 @@ void ShutdownBoth(zv::socket_t s) {
 }
 
 bool ResolveIPv4(const std::string& host, in_addr& out) {
-    auto a = inet_addr(host.c_str());
-    if (a != INADDR_NONE) {
-        out.s_addr = a;
+    if (std::optional<uint32_t> a = zv::ParseIpv4(host)) {
+        out.s_addr = htonl(*a);
         return true;
     }
+    // A name whose last label starts with a digit is a malformed address ("010.1.1.1",
+    // "0x7f.1"), which the resolver would read as octal or hexadecimal: refused.
+    const size_t lastDot = host.rfind('.');
+    const size_t top = lastDot == std::string::npos ? 0 : lastDot + 1;
+    if (top < host.size() && host[top] >= '0' && host[top] <= '9') return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -436,7 +441,7 @@ int CCgiSock::SendCgiCmd(const std::string& url, int timeout) {
     const std::string hostLine = port == 80 ? host : host + ":" + std::to_string(port);
     // A request that would not fit the buffer is refused whole, never cut.
     if (!urlOk || path.size() + hostLine.size() + sizeof kFormat - 5 > kSendBufSize - 1) {
-        TraceOut(kTraceBadUrl, url.c_str());
+        TraceOut(kTraceBadUrl, zv::http::UrlForTrace(url).c_str());
         m_nRetVal = RET_BAD_URL;
         return 0;
     }
@@ -476,7 +481,7 @@ int CCgiSock::SendCgiCmd_DownloadFile(const std::string& url, int timeout, char*
                                path.c_str(), host.c_str(), port);
     if (buffer == nullptr) bufferSize = 0;
     if (reqLen < 0 || static_cast<size_t>(reqLen) >= sizeof req) {
-        TraceOut(kTraceBadUrl, url.c_str());
+        TraceOut(kTraceBadUrl, zv::http::UrlForTrace(url).c_str());
         m_nRetVal = RET_BAD_URL;
     } else if (!ConnectServer(host, port)) {
         TraceOut("\r\n---Connect: %s Port: %d Fail---", host.c_str(), port);
