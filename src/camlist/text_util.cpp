@@ -5,12 +5,19 @@
 
 #include "base/number_text.h"
 
+#ifndef _WIN32
+#include <utf8proc.h>
+#endif
+
 namespace {
 
 bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
+#ifdef _WIN32
+// The Windows console measures characters itself; the CLI there keeps to these ranges,
+// which match its East Asian double-width cells.
 struct Range {
     char32_t first, last;
 };
@@ -36,6 +43,14 @@ int Columns(char32_t c) {
     if (InRanges(c, kZeroWidth)) return 0;
     return InRanges(c, kWide) ? 2 : 1;
 }
+#else
+// The Unicode data of libutf8proc: every combining mark, emoji and wide character, kept
+// current by the distribution rather than by hand.
+int Columns(char32_t c) {
+    if (c > 0x10FFFF) return 1;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+}
+#endif
 
 }  // namespace
 
