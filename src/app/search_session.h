@@ -103,6 +103,8 @@ public:
     const COstrel& Finder() const { return m_finder; }
     const CUpdateThread& Scheduler() const { return m_updateThread; }
     size_t Pending() { return m_inbox.Size(); }
+    // Replies the inbox dropped at its bound (see CSinkQueue).
+    uint64_t InboxDropped() { return m_inbox.Dropped(); }
 
     // zv::IMessageSink, any thread (the scheduler posts here).
     bool PostMessage(uint32_t message, zv::WPARAM wParam, zv::LPARAM lParam) override;
