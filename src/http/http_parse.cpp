@@ -1,5 +1,6 @@
 #include "http/http_parse.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -48,21 +49,20 @@ bool HasControlChar(std::string_view text) {
 
 std::string UrlForTrace(std::string_view url) {
     std::string out;
-    bool inQuery = false;
     size_t i = 0;
-    while (true) {
-        const size_t sep = url.find_first_of("?&", i);
-        std::string_view param = url.substr(i, sep == std::string_view::npos ? sep : sep - i);
-        // "key=" with its '='; empty when the parameter has none.
+    while (i < url.size()) {
+        const char c = url[i++];
+        out.push_back(c);
+        if (c != '?' && c != '&') continue;
+        // A parameter starts here; a password's value runs to the next '&' (a '?' in it
+        // travels raw), so all of it is masked.
+        const size_t amp = std::min(url.find('&', i), url.size());
+        std::string_view param = url.substr(i, amp - i);
         std::string_view key = param.substr(0, param.find('=') + 1);
-        if (inQuery && IsSecretKey(key))
+        if (IsSecretKey(key)) {
             out.append(key).append("***");
-        else
-            out.append(param);
-        if (sep == std::string_view::npos) break;
-        out.push_back(url[sep]);
-        inQuery = true;
-        i = sep + 1;
+            i = amp;
+        }
     }
     return out;
 }

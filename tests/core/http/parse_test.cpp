@@ -92,6 +92,9 @@ TEST(UrlForTrace, PasswordValuesNeverReachTheTrace) {
         // Only whole keys: "oldpwd=" and a path segment are no password parameters.
         {"http://h/pwd=/x?oldpwd=1&pwd2=3", "http://h/pwd=/x?oldpwd=1&pwd2=3"},
         {"not a url &pwd=a&", "not a url &pwd=***&"},
+        // A '?' inside the value does not end it.
+        {"http://h/a.cgi?user=u&pwd=a?b?c&x=1", "http://h/a.cgi?user=u&pwd=***&x=1"},
+        {"http://h/a.cgi?pwd=&&pwd=", "http://h/a.cgi?pwd=***&&pwd=***"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(UrlForTrace(c.url), c.traced) << c.url;
