@@ -13,7 +13,9 @@ namespace zv {
 inline void CopyToField(char* dst, size_t width, std::string_view src) {
     if (width == 0) return;
     size_t n = src.size() < width - 1 ? src.size() : width - 1;
-    std::memcpy(dst, src.data(), n);
+    // An empty view may have no data at all, and memcpy from null is undefined even for
+    // zero bytes.
+    if (n > 0) std::memcpy(dst, src.data(), n);
     std::memset(dst + n, 0, width - n);
 }
 

@@ -173,7 +173,10 @@ void ReadLinks(std::vector<AdapterRecord>& out, std::vector<LinkState>& states,
         a.nType = AdapterType(ifi->ifi_type, bWireless);
         std::string_view hw = attrs[IFLA_ADDRESS];
         a.nAddressLength = static_cast<uint32_t>(hw.size());
-        std::memcpy(a.byAddress, hw.data(), std::min(hw.size(), sizeof a.byAddress));
+        // A link without a hardware address (a tunnel, a wireguard link) has no IFLA_ADDRESS:
+        // its view is empty with no data behind it.
+        if (!hw.empty())
+            std::memcpy(a.byAddress, hw.data(), std::min(hw.size(), sizeof a.byAddress));
         LinkState st;
         st.nIndex = a.nIndex;
         st.bLoopback = (ifi->ifi_flags & IFF_LOOPBACK) != 0;

@@ -324,8 +324,9 @@ TEST_F(UpgradeJobTest, FileJobReportsUploadProgress) {
     EXPECT_EQ(Cam().uploadCgi, "upgrade_firmware.cgi");
     const std::vector<UpgradeTick> ticks = rec.Ticks();
     ASSERT_FALSE(ticks.empty());
-    for (const UpgradeTick& t : ticks)
+    for (const UpgradeTick& t : ticks) {
         if (t.nStatus == UPG_STATUS_START) EXPECT_TRUE(t.strText.empty());
+    }
     bool bSawUploading = false;
     for (const UpgradeTick& t : ticks)
         if (t.bUploading) {

@@ -94,9 +94,10 @@ TEST(Clock, ScaledTimeRunsFasterAndNeverGoesBack) {
 
 TEST(FixedField, CutsAtWidthMinusOneAndPadsWithZeros) {
     struct Case {
-        const char* in;
+        std::string_view in;
         const char* out;
-    } cases[] = {{"", ""},
+    } cases[] = {{std::string_view{}, ""},  // no data pointer at all
+                 {"", ""},
                  {"abc", "abc"},
                  {"0123456789abcde", "0123456789abcde"},
                  {"0123456789abcdef", "0123456789abcde"},

@@ -30,6 +30,19 @@
 
 namespace {
 
+// Whether this tree (and so the zarvon-cli under test) is built with ThreadSanitizer.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // The command line runs in a UTF-8 locale; this process builds its expected lines with the
 // same 8-bit charset, whatever the environment that started the test says.
 const bool kUtf8Locale = (setenv("LC_ALL", "C.UTF-8", 1), true);
@@ -355,6 +368,11 @@ TEST_F(CliAgainstFleet, PasswordPromptOnATerminalDoesNotEcho) {
 // Ctrl+Z at the prompt hands the shell a terminal that echoes; after fg, echo is off
 // again before the prompt shows anew, so the password never appears.
 TEST_F(CliAgainstFleet, SuspendedPromptGivesEchoBackAndTakesItAgainOnResume) {
+    // ThreadSanitizer delivers a signal to its handler only once the interrupted call
+    // returns, unless it counts the call as blocking, and its read() is not one of those:
+    // the Ctrl+Z handler would run only after the password was typed, so the job never
+    // stops at the prompt. The prompt itself stays covered by the test above.
+    if (kThreadSanitizer) GTEST_SKIP() << "TSan holds SIGTSTP while the prompt sits in read()";
     JobStopEcho echo;
     CliRun r = RunCliSuspendedAtPrompt(
         {"set", "--bind", "127.0.0.1", Mac(m_original[2]), "--port", "8083"}, kEnv, "Password: ",
