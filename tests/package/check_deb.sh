@@ -51,7 +51,7 @@ done
 
 # A distribution's checks. lintian: every error and warning fails (its informational
 # tags do not); root is told it should not run lintian, which is not a finding.
-lintian --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 grep -v "^N: \|running with root privileges" "$work/lintian" | grep -E "^[EW]: " &&
   fail "lintian: $(cat "$work/lintian")"
 sed 's/^/lintian: /' "$work/lintian"
