@@ -325,7 +325,9 @@ TEST_F(UpgradeJobTest, FileJobReportsUploadProgress) {
     const std::vector<UpgradeTick> ticks = rec.Ticks();
     ASSERT_FALSE(ticks.empty());
     for (const UpgradeTick& t : ticks) {
-        if (t.nStatus == UPG_STATUS_START) EXPECT_TRUE(t.strText.empty());
+        if (t.nStatus == UPG_STATUS_START) {
+            EXPECT_TRUE(t.strText.empty());
+        }
     }
     bool bSawUploading = false;
     for (const UpgradeTick& t : ticks)
