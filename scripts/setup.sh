@@ -29,8 +29,9 @@ test_packages=(
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev libcli11-dev
                   wixl msitools)
 # The Windows window's screenshots (scripts/screenshots-windows.sh): a virtual display, the
-# CJK fonts, the locales the window is started in, and imagemagick's import.
-windows_picture_packages=(xvfb xauth fonts-noto-cjk locales imagemagick)
+# CJK fonts and Wine's own (Tahoma, Marlett), the locales the window is started in,
+# imagemagick's import and xdotool (finding the window, switching its pages).
+windows_picture_packages=(xvfb xauth fonts-noto-cjk fonts-wine locales imagemagick xdotool)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
