@@ -4,6 +4,8 @@
 #include "win_window_fixture.h"
 
 #include "app/dlg_page_tables.h"
+#include "app/dlg_upgrade_tables.h"
+#include "win/manual_upgrade_dlg.h"
 
 namespace {
 
@@ -168,4 +170,28 @@ TEST_F(WinWindowTest, EnterAndEscapeAreDroppedAndCloseEndsTheWindow) {
     HWND h = dlg->Hwnd();
     Click(h, IDCANCEL);
     EXPECT_FALSE(::IsWindow(h));
+}
+
+TEST_F(WinWindowTest, ManualUpgradeRefusesWithoutAFileAndClosesWhenIdle) {
+    const CameraEntry cam = TestCamera(6, "10.77.0.16");
+    CWinManualUpgradeDlg manual(prompts, cam, L"admin", L"123456");
+    ASSERT_NE(manual.CreateModeless(dlg->Hwnd()), nullptr);
+    EXPECT_EQ(WindowText(manual.Hwnd()), LoadStrId(161));
+    wchar_t cls[64];
+    ::GetClassNameW(manual.Item(kIdUploadBar), cls, 64);
+    EXPECT_STREQ(cls, PROGRESS_CLASSW);
+    // No file: a box says so and nothing starts.
+    Click(manual.Hwnd(), IDOK);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0], LoadStrId(168));
+    // A file that is not there: the job refuses before anything is sent.
+    ::SetDlgItemTextW(manual.Hwnd(), 1061, L"C:\\no\\such\\firmware.bin");
+    Click(manual.Hwnd(), IDOK);
+    ASSERT_EQ(prompts.boxes.size(), 2u);
+    EXPECT_FALSE(manual.JobRunning());
+    EXPECT_TRUE(::IsWindowEnabled(manual.Item(IDOK)));
+    // Exit with no job: no question, the dialog ends with Cancel.
+    Click(manual.Hwnd(), IDCANCEL);
+    EXPECT_EQ(manual.Result(), IDCANCEL);
+    EXPECT_EQ(prompts.boxes.size(), 2u);
 }
