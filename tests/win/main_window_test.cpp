@@ -195,3 +195,53 @@ TEST_F(WinWindowTest, ManualUpgradeRefusesWithoutAFileAndClosesWhenIdle) {
     EXPECT_EQ(manual.Result(), IDCANCEL);
     EXPECT_EQ(prompts.boxes.size(), 2u);
 }
+
+TEST_F(WinWindowTest, FlaggedRowIsTintedAndNamedInTheStatusLine) {
+    // One camera in the adapter's subnet, one outside it.
+    const std::string inside = adapters.ip.substr(0, adapters.ip.rfind('.')) + ".21";
+    Feed({TestCamera(7, inside), TestCamera(8, "192.168.9.9")});
+    ASSERT_TRUE(PumpUntil([&] { return ListCount() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto& f = dlg->Presenter().Flags();
+        return f.size() == 2 && (f[0].bOutsideSubnet || f[1].bOutsideSubnet);
+    }));
+    const int flagged = dlg->Presenter().Flags()[0].bOutsideSubnet ? 0 : 1;
+    EXPECT_EQ(Cell(flagged, 2), L"192.168.9.9");
+
+    // The list painted into a bitmap: the flagged row's name cell in the tint, the other
+    // row's in the list's own background.
+    HWND list = dlg->List();
+    RECT client{};
+    ::GetClientRect(list, &client);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = client.right;
+    bi.bmiHeader.biHeight = -client.bottom;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    uint32_t* bits = nullptr;
+    HDC hdc = ::CreateCompatibleDC(nullptr);
+    HBITMAP hbm = ::CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = ::SelectObject(hdc, hbm);
+    ::SendMessageW(list, WM_PRINTCLIENT, WPARAM(hdc), PRF_CLIENT | PRF_ERASEBKGND);
+    ::GdiFlush();
+    auto at = [&](int row) {
+        RECT rc{};
+        rc.top = 1;  // the name column
+        rc.left = LVIR_BOUNDS;
+        ::SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), LPARAM(&rc));
+        const uint32_t p = bits[size_t(rc.top + 2) * size_t(client.right) + size_t(rc.right - 3)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    EXPECT_EQ(at(flagged), CWinMainDlg::kFlagTint);
+    EXPECT_NE(at(1 - flagged), CWinMainDlg::kFlagTint);
+    ::SelectObject(hdc, old);
+    ::DeleteObject(hbm);
+    ::DeleteDC(hdc);
+
+    // Selected, the flagged camera's reason is the status line.
+    SelectRow(flagged);
+    ASSERT_TRUE(PumpUntil([&] {
+        return !WindowText(::GetDlgItem(dlg->Hwnd(), CWinMainDlg::kIdStatusLine)).empty();
+    }));
+}
