@@ -7,6 +7,7 @@
 #include "i18n/string_table.h"
 #include "win/about_dlg.h"
 #include "win/main_dlg.h"
+#include "win/manual_upgrade_dlg.h"
 
 namespace {
 
@@ -182,5 +183,7 @@ void CWinMainDlg::ManualUpgrade(const CameraEntry& entry) {
     std::wstring strUser, strPwd;
     m_presenter->Credentials().Recall(MacText(entry.params.byMacAddr), strUser, strPwd);
     if (!m_prompts.Login(strUser, strPwd)) return;
-    // The manual upgrade dialog comes later; the login is asked already.
+    CWinManualUpgradeDlg dlg(m_prompts, entry, strUser, strPwd);
+    dlg.SetCameraSources(m_pDirectory.get(), &m_presenter->Credentials());
+    dlg.Run(m_hWnd);
 }
