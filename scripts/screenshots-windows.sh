@@ -67,9 +67,11 @@ fi
 tests/segment/segment.sh up "$seg" "$CAMSIM" >/dev/null
 pc() { tests/segment/segment.sh exec-pc "$seg" "$@"; }
 
-# Xvfb on the PC too: X clients there reach it by its abstract socket.
+# Xvfb on the PC too: X clients there reach it by its abstract socket. Started without the
+# pc function so that $! is the server itself (segment.sh execs down to it).
 exec 3>"$seg/display"
-pc Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+tests/segment/segment.sh exec-pc "$seg" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [[ -s $seg/display ]] && break; sleep 0.1; done
