@@ -38,8 +38,8 @@ CWinMainDlg::~CWinMainDlg() {
 HWND CWinMainDlg::Create(bool bQuitOnDestroy) {
     m_bQuitOnDestroy = bQuitOnDestroy;
     DlgFrame frame;
-    frame.dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER |
-                    WS_CLIPCHILDREN;
+    // Not WS_CLIPCHILDREN: the group boxes are transparent, the dialog paints under them.
+    frame.dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER;
     frame.cyExtra = kStatusRowDu;
     if (!CWinDialog::Create(nullptr, frame)) return nullptr;
     m_winPrompts.SetOwner(m_hWnd);
