@@ -137,8 +137,8 @@ void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {
         if (done()) return;
         const uint64_t now = zv::TickCount64();
         if (now >= end) return;
-        // Short waits, so that bDone (a stop request among others) is looked at often.
-        if (!m_inbox.WaitFor(static_cast<uint32_t>(std::min<uint64_t>(end - now, 50)))) continue;
+        // One wait to the deadline: a message or WakePump (a stop request) ends it.
+        if (!m_inbox.WaitFor(static_cast<uint32_t>(end - now))) continue;
         m_inbox.BeginDrain();
         SinkMessage msg;
         while (m_inbox.Pop(msg)) {
@@ -148,6 +148,8 @@ void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {
         }
     }
 }
+
+void CSearchSession::WakePump() { m_inbox.Push(SinkMessage{}); }
 
 void CSearchSession::Handle(SinkMessage& msg) {
     SearchEvent e;
