@@ -86,6 +86,19 @@ TEST_F(DelayFuncTest, CallsOncePerSecondFromSwitchOn) {
     timer.ReleaseTimer();
 }
 
+TEST_F(DelayFuncTest, ThreadSleepsUntilItsNextSecond) {
+    // A pass per callback, one after each switch-on: not a clock read every few ms.
+    Recorder r;
+    Arm(r);
+    ASSERT_EQ(timer.InitTimer(this), 1);
+    timer.SwitchOn();
+    ASSERT_TRUE(WaitCalls(r, 3));
+    timer.SwitchOff();
+    size_t calls = r.Count();
+    EXPECT_LE(timer.m_nPasses.load(), 2 * calls + 2) << calls << " calls";
+    timer.ReleaseTimer();
+}
+
 TEST_F(DelayFuncTest, SwitchOffStopsCallsAndSwitchOnRestartsThePeriod) {
     Recorder r;
     Arm(r);
