@@ -193,8 +193,7 @@ void COstrel::HandleReadable(zv::socket_t s) {
     for (;;) {
         int n = ReceiveBatch(s, m_link, batch);
         if (n < 0) {
-            TraceOut("\n recvfrom nRet=%d", -1);
-            zv::DiscardDatagram(s);  // a pending error would keep the socket readable
+            TraceOut("\n recvfrom nRet=%d", -1);  // the failed call took the error off
             return;
         }
         SearchCallback cb = m_pfnCallback.load();
