@@ -2,7 +2,8 @@
 # Installs, from Debian's packages, what this machine lacks for running the program
 # (`setup.sh run`: build the window, the command line and the simulator, run them in a
 # private network namespace), for the tests as well (`setup.sh`, the default), or for the
-# Windows build (`setup.sh windows`). Idempotent:
+# Windows build (`setup.sh windows`; `setup.sh windows-pictures` adds what its screenshots
+# need). Idempotent:
 # with everything present it installs nothing.
 set -euo pipefail
 
@@ -26,14 +27,20 @@ test_packages=(
 
 # The Windows build and its tests under Wine (scripts/setup-windows.sh adds jsoncpp's
 # source): the mingw-w64 cross compiler with posix threads, Wine, GoogleTest's and CLI11's
-# sources.
-windows_packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev libcli11-dev)
+# sources, wixl (the MSI) and msitools (reading an MSI back).
+windows_packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev libcli11-dev
+                  wixl msitools)
+# The Windows window's screenshots (scripts/screenshots-windows.sh): a virtual display, the
+# CJK fonts and Wine's own (Tahoma, Marlett), the locales the window is started in,
+# imagemagick's import and xdotool (finding the window, switching its pages).
+windows_picture_packages=(xvfb xauth fonts-noto-cjk fonts-wine locales imagemagick xdotool)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
-  *) echo "usage: setup.sh [run|test|windows]" >&2; exit 2 ;;
+  windows-pictures) packages=("${windows_packages[@]}" "${windows_picture_packages[@]}") ;;
+  *) echo "usage: setup.sh [run|test|windows|windows-pictures]" >&2; exit 2 ;;
 esac
 
 missing=()

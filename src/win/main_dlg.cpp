@@ -1,0 +1,274 @@
+#include "win/win_api.h"
+#include "win/main_dlg.h"
+
+#include <commctrl.h>
+
+#include "app/dlg_main_tables.h"
+#include "app/dlg_page_tables.h"
+#include "base/clock.h"
+#include "i18n/string_table.h"
+#include "win/about_dlg.h"
+
+namespace {
+
+constexpr UINT_PTR kTickTimer = 1;
+constexpr int kPageTexts[3] = {130, 131, 160};
+
+RECT DuRect(HWND hDlg, int x, int y, int cx, int cy) {
+    RECT rc{x, y, x + cx, y + cy};
+    ::MapDialogRect(hDlg, &rc);
+    return rc;
+}
+
+}  // namespace
+
+CWinMainDlg::CWinMainDlg(IPrompts* pPrompts, IAdapterSource* pSource, std::string catalogueHost)
+    : CWinDialog(kMainDlgTemplate, kMainDlgTemplate.controls),
+      m_prompts(pPrompts ? *pPrompts : m_winPrompts),
+      m_pSource(pSource),
+      m_general(m_prompts),
+      m_smart(m_prompts, std::move(catalogueHost)) {
+    m_onManualUpgrade = [this](const CameraEntry& e) { ManualUpgrade(e); };
+}
+
+CWinMainDlg::~CWinMainDlg() {
+    OnDestroy();
+}
+
+HWND CWinMainDlg::Create(bool bQuitOnDestroy) {
+    m_bQuitOnDestroy = bQuitOnDestroy;
+    DlgFrame frame;
+    // Not WS_CLIPCHILDREN: the group boxes are transparent, the dialog paints under them.
+    frame.dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER;
+    frame.cyExtra = kStatusRowDu;
+    if (!CWinDialog::Create(nullptr, frame)) return nullptr;
+    m_winPrompts.SetOwner(m_hWnd);
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    m_presenter->Open();
+    return m_hWnd;
+}
+
+void CWinMainDlg::OnInit() {
+    CreatePages();
+    GrowForPages();
+    InitList();
+    InitLanguages();
+    AppendSystemMenuItem();
+    ShowPage(0);
+    m_presenter = std::make_unique<CMainPresenter>(*this, m_pages, m_prompts, m_dispatcher, m_pSource);
+    m_pDirectory = std::make_unique<CCameraListDirectory>(m_presenter->Cameras());
+    m_smart.SetCameraSources(m_pDirectory.get(), &m_presenter->Credentials());
+    m_others.m_onManualUpgrade = [this](const CameraEntry& e) {
+        if (m_onManualUpgrade) m_onManualUpgrade(e);
+    };
+    ::SetTimer(m_hWnd, kTickTimer, CMainPresenter::kTickMs, nullptr);
+}
+
+void CWinMainDlg::CreatePages() {
+    m_general.Create(m_hWnd);
+    m_others.Create(m_hWnd);
+    m_smart.Create(m_hWnd);
+    // The status line under the template's controls.
+    HWND hStatus = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, 0,
+                                     m_hWnd, HMENU(INT_PTR(kIdStatusLine)),
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(hStatus, WM_SETFONT, ::SendMessageW(m_hWnd, WM_GETFONT, 0, 0), 0);
+    HWND hTab = Tab();
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        std::wstring text = LoadStrId(kPageTexts[i]);
+        item.pszText = text.data();
+        ::SendMessageW(hTab, TCM_INSERTITEMW, WPARAM(i), LPARAM(&item));
+    }
+}
+
+// The pages are laid out in their own (smaller) font: the camera panel grows until the
+// tab control's display area holds them.
+void CWinMainDlg::GrowForPages() {
+    RECT page{};
+    ::GetWindowRect(m_general.Hwnd(), &page);
+    RECT need{0, 0, page.right - page.left, page.bottom - page.top};
+    ::SendMessageW(Tab(), TCM_ADJUSTRECT, TRUE, LPARAM(&need));
+    const int cxNeed = need.right - need.left, cyNeed = need.bottom - need.top;
+    const DlgControl& tab = *FindControl(kMainDlgTemplate.controls, 1022);
+    int dx = 0, dy = 0;
+    while (dx < 400) {
+        const RECT rc = DuRect(m_hWnd, 0, 0, tab.cx + dx, 1);
+        if (rc.right >= cxNeed) break;
+        ++dx;
+    }
+    while (dy < 400) {
+        const RECT rc = DuRect(m_hWnd, 0, 0, 1, tab.cy + dy);
+        if (rc.bottom >= cyNeed) break;
+        ++dy;
+    }
+    PlaceControls(dx, dy);
+}
+
+void CWinMainDlg::PlaceControls(int dx, int dy) {
+    m_dx = dx;
+    m_dy = dy;
+    for (const DlgControl& c : MainDlgLayout(dx, dy)) {
+        RECT rc = DuRect(m_hWnd, c.x, c.y, c.cx, c.cy);
+        ::SetWindowPos(Item(c.nId), nullptr, rc.left, rc.top, rc.right - rc.left,
+                       rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const RECT st = DuRect(m_hWnd, 8, kMainDlgTemplate.cy + dy - 1,
+                           kMainDlgTemplate.cx + dx - 16, kStatusRowDu - 2);
+    ::SetWindowPos(Item(kIdStatusLine), nullptr, st.left, st.top, st.right - st.left,
+                   st.bottom - st.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client = DuRect(m_hWnd, 0, 0, kMainDlgTemplate.cx + dx,
+                         kMainDlgTemplate.cy + kStatusRowDu + dy);
+    ::AdjustWindowRectEx(&client, DWORD(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)), FALSE,
+                         DWORD(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlacePages();
+}
+
+void CWinMainDlg::PlacePages() {
+    HWND hTab = Tab();
+    RECT rc{};
+    ::GetWindowRect(hTab, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    ::SendMessageW(hTab, TCM_ADJUSTRECT, FALSE, LPARAM(&rc));
+    // Just above the tab control in the Z order: the frame under them, the rest over them.
+    HWND hAbove = ::GetWindow(hTab, GW_HWNDPREV);
+    for (HWND hPage : {m_general.Hwnd(), m_others.Hwnd(), m_smart.Hwnd()})
+        ::SetWindowPos(hPage, hAbove ? hAbove : HWND_TOP, rc.left, rc.top, rc.right - rc.left,
+                       rc.bottom - rc.top, SWP_NOACTIVATE);
+}
+
+void CWinMainDlg::InitList() {
+    HWND hList = List();
+    ListView_SetExtendedListViewStyle(hList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
+                                                 LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
+    RECT rc{};
+    ::GetClientRect(hList, &rc);
+    const int w = (rc.right - rc.left - 6) / 4;
+    const int widths[4] = {w - 30, w + 20, w + 30, w - 20};
+    for (int i = 0; i < 4; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
+        col.fmt = LVCFMT_LEFT;
+        col.cx = widths[i];
+        std::wstring text = LoadStrId(111 + i);
+        col.pszText = text.data();
+        ::SendMessageW(hList, LVM_INSERTCOLUMNW, WPARAM(i), LPARAM(&col));
+    }
+}
+
+void CWinMainDlg::InitLanguages() {
+    HWND hCbo = Item(1000);
+    for (int i = 0; i < kLanguageCount; ++i)
+        ::SendMessageW(hCbo, CB_ADDSTRING, 0, LPARAM(LanguageLabel(i)));
+    const int n = GetLanguage();
+    ::SendMessageW(hCbo, CB_SETCURSEL, WPARAM(n >= 0 && n < kLanguageCount ? n : 0), 0);
+}
+
+void CWinMainDlg::AppendSystemMenuItem() {
+    const std::wstring text = LoadStrId(101);
+    HMENU hMenu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (text.empty() || !hMenu) return;
+    ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(hMenu, MF_STRING, IDM_ABOUTBOX, text.c_str());
+}
+
+int CWinMainDlg::ShownPage() const { return int(::SendMessageW(Tab(), TCM_GETCURSEL, 0, 0)); }
+
+void CWinMainDlg::ShowPage(int nPage) {
+    const HWND pages[3] = {m_general.Hwnd(), m_others.Hwnd(), m_smart.Hwnd()};
+    for (int i = 0; i < 3; ++i) ::ShowWindow(pages[i], i == nPage ? SW_SHOW : SW_HIDE);
+}
+
+void CWinMainDlg::SetCaptions(const std::wstring& strTitle) {
+    ::SetWindowTextW(m_hWnd, strTitle.c_str());
+    for (const DlgControl& c : Controls())
+        if (c.nCaption && c.nId != 1019) ::SetDlgItemTextW(m_hWnd, c.nId, LoadStrId(c.nCaption).c_str());
+    for (int i = 0; i < 4; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT;
+        std::wstring text = LoadStrId(111 + i);
+        col.pszText = text.data();
+        ::SendMessageW(List(), LVM_SETCOLUMNW, WPARAM(i), LPARAM(&col));
+    }
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        std::wstring text = LoadStrId(kPageTexts[i]);
+        item.pszText = text.data();
+        ::SendMessageW(Tab(), TCM_SETITEMW, WPARAM(i), LPARAM(&item));
+    }
+    if (HMENU hMenu = ::GetSystemMenu(m_hWnd, FALSE))
+        ::ModifyMenuW(hMenu, IDM_ABOUTBOX, MF_BYCOMMAND | MF_STRING, IDM_ABOUTBOX,
+                      LoadStrId(101).c_str());
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CWinMainDlg::ShowAdapters(const std::vector<std::wstring>& vecNames, int nSel) {
+    HWND hCbo = Item(1008);
+    ::SendMessageW(hCbo, CB_RESETCONTENT, 0, 0);
+    for (const std::wstring& s : vecNames) ::SendMessageW(hCbo, CB_ADDSTRING, 0, LPARAM(s.c_str()));
+    ::SendMessageW(hCbo, CB_SETCURSEL, WPARAM(nSel), 0);
+}
+
+void CWinMainDlg::ShowAddresses(const std::array<std::wstring, 5>& texts) {
+    for (int k = 0; k < 5; ++k) ::SetDlgItemTextW(m_hWnd, 1003 + k, texts[size_t(k)].c_str());
+}
+
+void CWinMainDlg::ShowCount(const std::wstring& strText, bool bExportEnabled) {
+    ::SetDlgItemTextW(m_hWnd, 1019, strText.c_str());
+    ::EnableWindow(Item(1018), bExportEnabled);
+}
+
+void CWinMainDlg::EnableCameraCommands(bool bEnable) {
+    ::EnableWindow(Item(1021), bEnable);
+    ::EnableWindow(Item(IDOK), bEnable);
+}
+
+void CWinMainDlg::ChangeRows(const std::vector<RowChange>&, bool, int nHighlight) {
+    // A virtual list reads its rows when it draws: the count is all it keeps. The
+    // presenter says which row stays highlighted.
+    HWND hList = List();
+    m_nRows = int(m_presenter->Cameras().Rows().size());
+    m_vecFlags.resize(size_t(m_nRows));
+    m_bSyncing = true;
+    ::SendMessageW(hList, LVM_SETITEMCOUNT, WPARAM(m_nRows), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    ::InvalidateRect(hList, nullptr, FALSE);
+    m_bSyncing = false;
+    Highlight(nHighlight, false);
+}
+
+void CWinMainDlg::Highlight(int nRow, bool bScroll) {
+    HWND hList = List();
+    m_bSyncing = true;
+    const int nNow = int(::SendMessageW(hList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (nRow < 0 || nRow >= m_nRows) {
+        ListView_SetItemState(hList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    } else if (nNow != nRow) {
+        ListView_SetItemState(hList, -1, 0, LVIS_SELECTED);
+        ListView_SetItemState(hList, nRow, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    m_bSyncing = false;
+    if (bScroll && nRow >= 0 && nRow < m_nRows) ListView_EnsureVisible(hList, nRow, FALSE);
+}
+
+void CWinMainDlg::ShowFlags(const std::vector<CameraFlags>& vecFlags) {
+    if (vecFlags == m_vecFlags) return;
+    m_vecFlags = vecFlags;
+    m_vecFlags.resize(size_t(m_nRows));
+    ::InvalidateRect(List(), nullptr, FALSE);
+}
+
+bool CWinMainDlg::Flagged(int nRow) const {
+    if (nRow < 0 || size_t(nRow) >= m_vecFlags.size()) return false;
+    const CameraFlags& f = m_vecFlags[size_t(nRow)];
+    return f.bOutsideSubnet || f.bAddressConflict;
+}
+
+void CWinMainDlg::ShowStatus(const std::wstring& strText, bool bWarning) {
+    m_bWarning = bWarning;
+    ::SetDlgItemTextW(m_hWnd, kIdStatusLine, strText.c_str());
+}

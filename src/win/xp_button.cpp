@@ -1,0 +1,179 @@
+#include "win/win_api.h"
+#include "win/xp_button.h"
+
+#include <commctrl.h>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr const wchar_t* kProp = L"ZarvonXPButton";
+constexpr UINT_PTR kSubclassId = 0x5850;  // "XP"
+
+HPEN FramePen(int nWidth, COLORREF c) { return ::CreatePen(PS_INSIDEFRAME, nWidth, c); }
+
+// The face's 64 colours, darkening downwards; more blue-grey once the button is active,
+// warmer under the pointer.
+COLORREF FaceColour(int i, bool bHover, bool bActive) {
+    const int rg = 255 - i / (bHover ? 4 : 3);
+    const int b = 255 - i / (bActive ? (bHover ? 3 : 4) : 5);
+    return RGB(rg, rg, b);
+}
+
+}  // namespace
+
+CXPButton* CXPButton::Attach(HWND hWnd) {
+    if (!hWnd) return nullptr;
+    if (CXPButton* p = FromHandle(hWnd)) return p;
+    auto* p = new CXPButton;
+    p->m_hWnd = hWnd;
+    ::SetPropW(hWnd, kProp, p);
+    ::SetWindowSubclass(hWnd, &CXPButton::SubclassProc, kSubclassId, DWORD_PTR(p));
+    const LONG_PTR style = ::GetWindowLongPtrW(hWnd, GWL_STYLE);
+    ::SetWindowLongPtrW(hWnd, GWL_STYLE, (style & ~LONG_PTR(BS_TYPEMASK)) | BS_OWNERDRAW);
+    return p;
+}
+
+CXPButton* CXPButton::FromHandle(HWND hWnd) {
+    // The object is a property of its window (the import library lacks the subclass lookup).
+    return hWnd ? static_cast<CXPButton*>(::GetPropW(hWnd, kProp)) : nullptr;
+}
+
+CXPButton::CXPButton()
+    : m_penBorder(FramePen(1, RGB(0, 0, 0))),
+      m_penHoverLeft(FramePen(3, RGB(250, 196, 88))),
+      m_penHoverRight(FramePen(3, RGB(251, 202, 106))),
+      m_penHoverTop(FramePen(2, RGB(252, 210, 121))),
+      m_penHoverBottom(FramePen(2, RGB(229, 151, 0))),
+      m_penFocusLeft(FramePen(3, RGB(153, 198, 252))),
+      m_penFocusRight(FramePen(3, RGB(162, 189, 252))),
+      m_penFocusTop(FramePen(2, RGB(162, 201, 255))),
+      m_penFocusBottom(FramePen(2, RGB(162, 201, 255))) {}
+
+CXPButton::~CXPButton() {
+    for (HPEN p : {m_penBorder, m_penHoverLeft, m_penHoverRight, m_penHoverTop, m_penHoverBottom,
+                   m_penFocusLeft, m_penFocusRight, m_penFocusTop, m_penFocusBottom})
+        ::DeleteObject(p);
+}
+
+LRESULT CALLBACK CXPButton::SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR dwRef) {
+    auto* self = reinterpret_cast<CXPButton*>(dwRef);
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            self->OnMouseMove();
+            break;
+        case WM_MOUSEHOVER:
+            self->OnMouseHover();
+            return 0;
+        case WM_MOUSELEAVE:
+            self->OnMouseLeave();
+            return 0;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(hWnd, &CXPButton::SubclassProc, kSubclassId);
+        ::RemovePropW(hWnd, kProp);
+            delete self;
+            return ::DefSubclassProc(hWnd, msg, wParam, lParam);
+        default:
+            break;
+    }
+    return ::DefSubclassProc(hWnd, msg, wParam, lParam);
+}
+
+void CXPButton::OnMouseMove() {
+    if (!m_bTracking) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_HOVER | TME_LEAVE, m_hWnd, 1};
+        m_bTracking = ::TrackMouseEvent(&tme) ? 1 : 0;
+    }
+    if (!m_bLeaveTracked) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, m_hWnd, 0};
+        if (::TrackMouseEvent(&tme)) {
+            m_bLeaveTracked = 1;
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        }
+    }
+}
+
+void CXPButton::OnMouseHover() {
+    m_bHover = 1;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CXPButton::OnMouseLeave() {
+    m_bHover = 0;
+    m_bTracking = 0;
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CXPButton::DrawItem(const DRAWITEMSTRUCT& dis) {
+    HDC hdc = dis.hDC;
+    const int nSaved = ::SaveDC(hdc);
+    RECT rc = dis.rcItem;
+    wchar_t szCaption[260] = {};
+    ::GetWindowTextW(dis.hwndItem, szCaption, 260);
+
+    HGDIOBJ oldPen = ::SelectObject(hdc, m_penBorder);
+    ::RoundRect(hdc, rc.left, rc.top, rc.right, rc.bottom, 5, 5);
+    ::SelectObject(hdc, oldPen);
+
+    m_bFocus = (dis.itemState & ODS_FOCUS) ? 1 : 0;
+    m_bActive = (dis.itemState & (ODS_FOCUS | ODS_SELECTED | ODS_DEFAULT)) ? 1 : 0;
+    ::InflateRect(&rc, -::GetSystemMetrics(SM_CXEDGE), -::GetSystemMetrics(SM_CYEDGE));
+    DrawFace(hdc, rc);
+    if (m_bHover || m_bFocus) DrawFrame(hdc, rc);
+
+    HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(dis.hwndItem, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = hFont ? ::SelectObject(hdc, hFont) : nullptr;
+    SIZE size{};
+    const int nLen = int(wcslen(szCaption));
+    ::GetTextExtentPoint32W(hdc, szCaption, nLen, &size);
+    int x = (rc.left + rc.right) / 2 - size.cx / 2;
+    int y = (rc.top + rc.bottom) / 2 - size.cy / 2;
+    if (dis.itemState & ODS_SELECTED) ++x, ++y;
+    const int nOldMode = ::SetBkMode(hdc, TRANSPARENT);
+    if (dis.itemState & ODS_DISABLED)
+        ::DrawStateW(hdc, nullptr, nullptr, LPARAM(szCaption), WPARAM(nLen), x, y, size.cx,
+                     size.cy, DST_TEXT | DSS_DISABLED);
+    else
+        ::TextOutW(hdc, x, y, szCaption, nLen);
+    ::SetBkMode(hdc, nOldMode);
+    if (oldFont) ::SelectObject(hdc, oldFont);
+    ::RestoreDC(hdc, nSaved);
+}
+
+void CXPButton::DrawFace(HDC hdc, const RECT& rc) {
+    const int h = rc.bottom - rc.top;
+    if (h <= 0) return;
+    HBRUSH brushes[64];
+    for (int i = 0; i < 64; ++i) brushes[i] = ::CreateSolidBrush(FaceColour(i, m_bHover, m_bActive));
+    for (int k = 0; k < h; ++k) {
+        const RECT row{rc.left, rc.top + k, rc.right, rc.top + k + 1};
+        ::FillRect(hdc, &row, brushes[63 * k / h]);
+    }
+    for (HBRUSH b : brushes) ::DeleteObject(b);
+}
+
+void CXPButton::DrawFrame(HDC hdc, const RECT& rc) {
+    const bool bFocusPens = m_bFocus && !m_bHover;
+    HPEN left = bFocusPens ? m_penFocusLeft : m_penHoverLeft;
+    HPEN right = bFocusPens ? m_penFocusRight : m_penHoverRight;
+    HPEN top = bFocusPens ? m_penFocusTop : m_penHoverTop;
+    HPEN bottom = bFocusPens ? m_penFocusBottom : m_penHoverBottom;
+    POINT old{};
+    ::MoveToEx(hdc, 0, 0, &old);
+    HGDIOBJ oldPen = ::SelectObject(hdc, left);
+    ::MoveToEx(hdc, rc.left, rc.bottom - 1, nullptr);
+    ::LineTo(hdc, rc.left, rc.top + 1);
+    ::SelectObject(hdc, right);
+    ::MoveToEx(hdc, rc.right - 1, rc.bottom - 1, nullptr);
+    ::LineTo(hdc, rc.right - 1, rc.top);
+    ::SelectObject(hdc, top);
+    ::MoveToEx(hdc, rc.left - 1, rc.top, nullptr);
+    ::LineTo(hdc, rc.right - 1, rc.top);
+    ::SelectObject(hdc, bottom);
+    ::MoveToEx(hdc, rc.left, rc.bottom, nullptr);
+    ::LineTo(hdc, rc.right - 1, rc.bottom);
+    ::SelectObject(hdc, oldPen);
+    ::MoveToEx(hdc, old.x, old.y, nullptr);
+    if (bFocusPens) ::DrawFocusRect(hdc, &rc);
+}

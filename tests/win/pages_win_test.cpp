@@ -1,0 +1,62 @@
+// The login dialog run modally and answered from inside its own loop, and the Smart
+// Upgrade page's start for a selected camera.
+#include "win_window_fixture.h"
+
+#include "app/dlg_page_tables.h"
+#include "upgrade/upgrade_status.h"
+#include "upgrade/upgrade_types.h"
+#include "win/login_dialog.h"
+
+TEST_F(WinWindowTest, LoginFocusesTheFirstEmptyFieldAndHandsBackTrimmedTexts) {
+    std::vector<std::wstring> warnings;
+    CWinLoginDlg login([&](const std::wstring& w) { warnings.push_back(w); });
+    int nFocus = 0;
+    login.m_onShown = [&](CWinLoginDlg& d) {
+        nFocus = ::GetDlgCtrlID(::GetFocus());
+        // An account longer than the camera's field is refused with a reason.
+        ::SetDlgItemTextW(d.Hwnd(), kIdLoginAccount, std::wstring(40, L'a').c_str());
+        ::SetDlgItemTextW(d.Hwnd(), kIdLoginPassword, L"secret");
+        ::SendMessageW(d.Hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        ::SetDlgItemTextW(d.Hwnd(), kIdLoginAccount, L"  operator ");
+        ::SetFocus(d.Item(kIdLoginOk));
+        ::SendMessageW(d.Hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    std::wstring user, pwd;
+    ASSERT_TRUE(login.Run(dlg->Hwnd(), user, pwd));
+    EXPECT_EQ(nFocus, kIdLoginPassword);  // "admin" and an empty password
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(user, L"operator");
+    EXPECT_EQ(pwd, L"secret");
+
+    // Cancel hands nothing back.
+    CWinLoginDlg cancelled(nullptr);
+    cancelled.m_onShown = [](CWinLoginDlg& d) {
+        ::SendMessageW(d.Hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    user = L"kept";
+    EXPECT_FALSE(cancelled.Run(dlg->Hwnd(), user, pwd));
+    EXPECT_EQ(user, L"kept");
+}
+
+TEST_F(WinWindowTest, SmartUpgradeWaitsForACameraAndLogsARefusedStart) {
+    HWND page = dlg->Smart().Hwnd();
+    HWND btn = ::GetDlgItem(page, 1069);
+    EXPECT_FALSE(::IsWindowEnabled(btn));
+    Feed({TestCamera(9, "10.77.0.19")});
+    ASSERT_TRUE(PumpUntil([&] { return ListCount() == 1; }));
+    SelectRow(0);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(btn) != FALSE; }));
+    // An account longer than the camera's field: nothing starts, the log says why.
+    ::SetDlgItemTextW(page, 1067, std::wstring(100, L'x').c_str());
+    Click(page, 1069);
+    EXPECT_FALSE(dlg->Smart().IsBusy());
+    HWND log = ::GetDlgItem(page, 1073);
+    ASSERT_EQ(::SendMessageW(log, LB_GETCOUNT, 0, 0), 1);
+    wchar_t line[512] = {};
+    ::SendMessageW(log, LB_GETTEXT, 0, LPARAM(line));
+    // Time-stamped, naming the field's size.
+    EXPECT_EQ(std::wstring(line).rfind(upg::LogTimeStamp().substr(0, 8), 0), 0u) << line;
+    EXPECT_NE(std::wstring(line).find(std::to_wstring(sizeof(UpgradeTarget::szAccount) - 1)),
+              std::wstring::npos) << line;
+    EXPECT_TRUE(::IsWindowEnabled(btn));
+}

@@ -1,0 +1,161 @@
+// What the window tests share: the real main window created in the test process, with
+// adapters the test sets and prompts that record what they were asked, driven by the
+// messages the controls would send.
+#pragma once
+#include "win/win_api.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/app_messages.h"
+#include "base/fixed_field.h"
+#include "i18n/string_table.h"
+#include "win/main_dlg.h"
+
+// Prompts that record the boxes and answer from the test's settings.
+class CRecordingPrompts : public IPrompts {
+public:
+    bool Box(BoxKind, const std::wstring& text) override {
+        boxes.push_back(text);
+        return bYes;
+    }
+    bool Login(std::wstring& u, std::wstring& p) override {
+        ++nLogins;
+        offeredUser = u;
+        if (!bLoginOk) return false;
+        u = L"admin";
+        p = L"123456";
+        return true;
+    }
+    bool SaveFile(const std::wstring&, const std::vector<FileType>&, std::wstring&, int&) override {
+        return false;
+    }
+    bool OpenFile(const std::vector<FileType>&, std::wstring&) override { return false; }
+    bool OpenUrl(const std::wstring& url) override {
+        urls.push_back(url);
+        return true;
+    }
+
+    std::vector<std::wstring> boxes, urls;
+    std::wstring offeredUser;
+    int nLogins = 0;
+    bool bLoginOk = true, bYes = true;
+};
+
+// One Ethernet adapter: the namespace's own when the test command gave one, else loopback.
+class CTestAdapters : public IAdapterSource {
+public:
+    std::string ip = Env("ZARVON_TEST_ADAPTER_IP", "127.0.0.1");
+    int QueryAdapters(std::vector<AdapterRecord>& out) override {
+        AdapterRecord r;
+        r.strAdapterName = "{test}";
+        r.strDescription = "Test adapter";
+        r.bHaveCurrent = true;
+        r.strCurrentIP = ip;
+        r.strCurrentMask = "255.255.255.0";
+        r.nIndex = 1;
+        r.nType = 6;
+        r.vecIPMask = {{ip, "255.255.255.0"}};
+        r.vecGateway = {"0.0.0.0"};
+        r.byAddress[5] = 1;
+        r.nAddressLength = 6;
+        out.push_back(r);
+        return 0;
+    }
+    int QueryDns(uint32_t, std::vector<std::string>& out) override {
+        out = {"10.77.0.53"};
+        return 0;
+    }
+    static std::string Env(const char* name, const char* fallback) {
+        const char* v = std::getenv(name);
+        return v && *v ? v : fallback;
+    }
+};
+
+// Runs the thread's messages until pred holds or ms passed; returns pred().
+inline bool PumpUntil(const std::function<bool()>& pred, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= end) return pred();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+inline std::wstring WindowText(HWND h) {
+    wchar_t sz[512] = {};
+    ::GetWindowTextW(h, sz, 512);
+    return sz;
+}
+
+// A camera of the simulated segment as a search reply carries it.
+inline CameraEntry TestCamera(int n, const std::string& ip) {
+    CameraEntry e{};
+    zv::CopyToField(e.params.szIP, ip);
+    zv::CopyToField(e.params.szMask, "255.255.255.0");
+    zv::CopyToField(e.params.szGateway, "10.77.0.254");
+    zv::CopyToField(e.params.szDns1, "10.77.0.53");
+    zv::CopyToField(e.params.szName, "Camera " + std::to_string(n));
+    zv::CopyToField(e.params.szVersion, "1.2." + std::to_string(n));
+    zv::CopyToField(e.params.szUid, "UID" + std::to_string(n));
+    const uint8_t mac[6] = {0x02, 0x5A, 0x56, 0x00, 0x00, uint8_t(n)};
+    std::memcpy(e.params.byMacAddr, mac, 6);
+    e.params.nHttpPort = 80;
+    e.params.bDhcp = 0;
+    e.bSeen = 1;
+    return e;
+}
+
+class WinWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
+        ::InitCommonControlsEx(&icc);
+        SetLanguage(0);
+        dlg = std::make_unique<CWinMainDlg>(&prompts, &adapters);
+        ASSERT_NE(dlg->Create(false), nullptr);
+    }
+    void TearDown() override {
+        if (dlg && dlg->Hwnd()) ::DestroyWindow(dlg->Hwnd());
+        dlg.reset();
+        SetLanguage(0);
+    }
+    // Cameras arrive as the listener would hand them over; the window lists them.
+    void Feed(const std::vector<CameraEntry>& cameras) {
+        for (const CameraEntry& c : cameras)
+            dlg->Presenter().Session().PostMessage(WM_SEARCH_RESULT, SEARCH_EVENT_FOUND,
+                                                   zv::LPARAM(new CameraEntry(c)));
+    }
+    int ListCount() const { return int(::SendMessageW(dlg->List(), LVM_GETITEMCOUNT, 0, 0)); }
+    std::wstring Cell(int row, int col) const {
+        wchar_t sz[256] = {};
+        LVITEMW item{};
+        item.iSubItem = col;
+        item.pszText = sz;
+        item.cchTextMax = 256;
+        ::SendMessageW(dlg->List(), LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+        return sz;
+    }
+    void Click(HWND hParent, int nId) {
+        ::SendMessageW(hParent, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), LPARAM(::GetDlgItem(hParent, nId)));
+    }
+    void SelectRow(int row) {
+        ListView_SetItemState(dlg->List(), row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }
+
+    CRecordingPrompts prompts;
+    CTestAdapters adapters;
+    std::unique_ptr<CWinMainDlg> dlg;
+};
