@@ -36,12 +36,15 @@ HWND CWinSmartPage::Create(HWND hParent) {
 void CWinSmartPage::SetCameraSources(ICameraDirectory* pDirectory, CCredentialMemory* pCredentials) {
     m_pDirectory = pDirectory;
     m_pCredentials = pCredentials;
+    m_account.SetMemory(pCredentials);
 }
 
 void CWinSmartPage::OnInit() {
     m_bridge.SetWindow(m_hWnd, WM_SMART_UPGD_CLOSE);
-    ::SetDlgItemTextW(m_hWnd, kIdAccount, L"admin");
-    ::SetDlgItemTextW(m_hWnd, kIdPassword, L"402613");
+    m_bSettingFields = true;
+    ::SetDlgItemTextW(m_hWnd, kIdAccount, CSmartAccountModel::Defaults().strUser.c_str());
+    ::SetDlgItemTextW(m_hWnd, kIdPassword, CSmartAccountModel::Defaults().strPwd.c_str());
+    m_bSettingFields = false;
     SetCaptions();
     ::EnableWindow(Item(kIdUpgrade), FALSE);
 }
@@ -56,6 +59,17 @@ void CWinSmartPage::ShowCamera(const CameraEntry* pEntry) {
     m_bHaveEntry = pEntry != nullptr;
     m_entry = pEntry ? *pEntry : CameraEntry{};
     if (!m_bBusy) ::EnableWindow(Item(kIdUpgrade), m_bHaveEntry);
+    if (!m_bBusy) ShowRememberedAccount();
+}
+
+void CWinSmartPage::ShowRememberedAccount() {
+    const LoginFields shown{ItemText(kIdAccount), ItemText(kIdPassword)};
+    const auto fields = m_account.CameraShown(m_bHaveEntry ? &m_entry : nullptr, shown);
+    if (!fields) return;
+    m_bSettingFields = true;
+    ::SetDlgItemTextW(m_hWnd, kIdAccount, fields->strUser.c_str());
+    ::SetDlgItemTextW(m_hWnd, kIdPassword, fields->strPwd.c_str());
+    m_bSettingFields = false;
 }
 
 void CWinSmartPage::OnUpgradeFirmware() {
@@ -121,6 +135,10 @@ INT_PTR CWinSmartPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         case WM_COMMAND:
             if (LOWORD(wParam) == kIdUpgrade && HIWORD(wParam) == BN_CLICKED) OnUpgradeFirmware();
+            // Typed by the user: the fields hold the user's own texts from now on.
+            if ((LOWORD(wParam) == kIdAccount || LOWORD(wParam) == kIdPassword) &&
+                HIWORD(wParam) == EN_CHANGE && !m_bSettingFields)
+                m_account.UserEdited();
             return TRUE;
         case CJobBridge::WM_JOB_TICKS:
             for (const UpgradeTick& t : m_bridge.TakeTicks())

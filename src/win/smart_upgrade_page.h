@@ -7,6 +7,7 @@
 
 #include "app/camera_directory.h"
 #include "app/ports.h"
+#include "app/smart_model.h"
 #include "app/upgrade_job.h"
 #include "win/job_bridge.h"
 #include "win/win_dialog.h"
@@ -34,6 +35,7 @@ protected:
 private:
     void OnInit();
     void StopUpgrade();
+    void ShowRememberedAccount();
     void OnClose();
     void AddLogLine(const std::wstring& line, LogLineAction action);
     void OnUpgradeTick(const UpgradeTick& tick) override;
@@ -47,4 +49,6 @@ private:
     CJobBridge m_bridge;
     ICameraDirectory* m_pDirectory = nullptr;
     CCredentialMemory* m_pCredentials = nullptr;
+    CSmartAccountModel m_account;
+    bool m_bSettingFields = false;  // the page itself writes the fields: not the user's typing
 };
