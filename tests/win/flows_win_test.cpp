@@ -23,8 +23,9 @@
 namespace {
 
 // The segment's fleet as this PC's adapter sees it: 6 cameras inside its subnet, 2
-// outside, 3 new ones at the factory address.
-constexpr int kFleet = 11;
+// outside, 3 new ones at the factory address, and e2e_window.sh's slow reader.
+constexpr int kFleet = 12;
+constexpr int kSlowReader = 50;
 constexpr int kUpgradeWaitMs = 120000;
 
 uint8_t MacByte(int i) { return uint8_t(i); }
@@ -208,7 +209,9 @@ TEST_F(WinFlowsTest, OnlineUpgradeFollowsTheDhcpCameraToItsNewAddress) {
     ASSERT_TRUE(PumpUntil([&] { return LogHas(LoadStrId(176)); }, kUpgradeWaitMs))
         << (SmartLog().empty() ? 0 : SmartLog().size());
     EXPECT_TRUE(PumpUntil([&] { return !dlg->Smart().IsBusy(); }));
-    EXPECT_TRUE(::IsWindowEnabled(dlg->Smart().Item(1069)));
+    // Ready again for the camera still selected (the DHCP camera's row may have gone).
+    EXPECT_EQ(::IsWindowEnabled(dlg->Smart().Item(1069)) != 0,
+              dlg->Presenter().Cameras().CurSel() >= 0);
     ASSERT_TRUE(PumpUntil([&] {
         const int r = RowOf(3);
         return r >= 0 && IpOf(3) == "10.0.0.154" &&
@@ -218,9 +221,9 @@ TEST_F(WinFlowsTest, OnlineUpgradeFollowsTheDhcpCameraToItsNewAddress) {
 
 TEST_F(WinFlowsTest, ManualUpgradeShowsTheUploadsProgressAndEndsInABox) {
     const std::filesystem::path file = TempFile(L"zarvon-flow-web.bin");
-    std::ofstream(file, std::ios::binary) << std::string(3 * 1024 * 1024, 'w');
-    ASSERT_GE(RowOf(5), 0);
-    const CameraEntry cam = dlg->Presenter().Cameras().Cameras()[size_t(RowOf(5))];
+    std::ofstream(file, std::ios::binary) << std::string(16 * 1024 * 1024, 'w');
+    ASSERT_GE(RowOf(kSlowReader), 0);
+    const CameraEntry cam = dlg->Presenter().Cameras().Cameras()[size_t(RowOf(kSlowReader))];
     CWinManualUpgradeDlg manual(prompts, cam, L"admin", L"123456");
     ASSERT_NE(manual.CreateModeless(dlg->Hwnd()), nullptr);
     g_vecBarPos.clear();
@@ -230,6 +233,11 @@ TEST_F(WinFlowsTest, ManualUpgradeShowsTheUploadsProgressAndEndsInABox) {
     Click(manual.Hwnd(), IDOK);
     ASSERT_TRUE(manual.JobRunning()) << prompts.boxes.size();
     EXPECT_FALSE(::IsWindowEnabled(manual.Item(IDOK)));
+    // The upload at the program's pace (the camera reads it in about two seconds), then
+    // faster clocks for the wait while the camera installs.
+    ASSERT_TRUE(PumpUntil([&] { return !g_vecBarPos.empty() && g_vecBarPos.back() == 1000; },
+                          kUpgradeWaitMs));
+    zv::SetTimeScale(20);
     ASSERT_TRUE(PumpUntil([&] { return manual.Result() != 0; }, kUpgradeWaitMs));
     EXPECT_EQ(manual.Result(), IDOK);
     ASSERT_EQ(prompts.boxes.size(), 1u);
@@ -239,7 +247,8 @@ TEST_F(WinFlowsTest, ManualUpgradeShowsTheUploadsProgressAndEndsInABox) {
     EXPECT_TRUE(std::is_sorted(g_vecBarPos.begin(), g_vecBarPos.end()));
     EXPECT_EQ(g_vecBarPos.back(), 1000);
     EXPECT_TRUE(std::any_of(g_vecBarPos.begin(), g_vecBarPos.end(),
-                            [](int p) { return p > 0 && p < 1000; }));
+                            [](int p) { return p > 0 && p < 1000; }))
+        << g_vecBarPos.size() << " positions, first " << g_vecBarPos.front();
     ::RemoveWindowSubclass(manual.Item(kIdUploadBar), &RecordBar, 1);
     std::filesystem::remove(file);
 }
