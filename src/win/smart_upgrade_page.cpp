@@ -1,6 +1,8 @@
 #include "win/win_api.h"
 #include "win/smart_upgrade_page.h"
 
+#include <algorithm>
+
 #include "base/app_messages.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -53,6 +55,37 @@ void CWinSmartPage::SetCaptions() {
     SetTableCaptions();
     ::SetDlgItemTextW(m_hWnd, kIdIntro, (L"     " + LoadStrId(178)).c_str());
     ::SetDlgItemTextW(m_hWnd, kIdHint, (L"     " + LoadStrId(179)).c_str());
+    LayoutTexts();
+}
+
+// The two texts share the room above the account frame as their lines need it: the
+// table's even split cut the intro's last line in languages with long lines.
+void CWinSmartPage::LayoutTexts() {
+    HWND hIntro = Item(kIdIntro), hHint = Item(kIdHint);
+    if (!m_bRoomKnown) {
+        ::GetWindowRect(hIntro, &m_rcRoom);
+        RECT rcHint{};
+        ::GetWindowRect(hHint, &rcHint);
+        m_rcRoom.bottom = rcHint.bottom;
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&m_rcRoom), 2);
+        m_bRoomKnown = true;
+    }
+    const int nIntro = TextHeight(hIntro, m_rcRoom.right - m_rcRoom.left);
+    const int nTop = m_rcRoom.top + std::min(nIntro, int(m_rcRoom.bottom - m_rcRoom.top));
+    const int w = m_rcRoom.right - m_rcRoom.left;
+    ::MoveWindow(hIntro, m_rcRoom.left, m_rcRoom.top, w, nTop - m_rcRoom.top, TRUE);
+    ::MoveWindow(hHint, m_rcRoom.left, nTop, w, std::max(0, int(m_rcRoom.bottom) - nTop), TRUE);
+}
+
+int CWinSmartPage::TextHeight(HWND hLabel, int nWidth) const {
+    const std::wstring text = ItemText(::GetDlgCtrlID(hLabel));
+    HDC hdc = ::GetDC(hLabel);
+    HGDIOBJ old = ::SelectObject(hdc, HFONT(::SendMessageW(hLabel, WM_GETFONT, 0, 0)));
+    RECT rc{0, 0, nWidth, 0};
+    ::DrawTextW(hdc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(hdc, old);
+    ::ReleaseDC(hLabel, hdc);
+    return rc.bottom;
 }
 
 void CWinSmartPage::ShowCamera(const CameraEntry* pEntry) {

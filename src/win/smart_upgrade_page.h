@@ -36,6 +36,8 @@ private:
     void OnInit();
     void StopUpgrade();
     void ShowRememberedAccount();
+    void LayoutTexts();
+    int TextHeight(HWND hLabel, int nWidth) const;
     void OnClose();
     void AddLogLine(const std::wstring& line, LogLineAction action);
     void OnUpgradeTick(const UpgradeTick& tick) override;
@@ -50,5 +52,7 @@ private:
     ICameraDirectory* m_pDirectory = nullptr;
     CCredentialMemory* m_pCredentials = nullptr;
     CSmartAccountModel m_account;
-    bool m_bSettingFields = false;  // the page itself writes the fields: not the user's typing
+    bool m_bSettingFields = false;
+    RECT m_rcRoom{};  // the two texts' room in the page, from the table
+    bool m_bRoomKnown = false;  // the page itself writes the fields: not the user's typing
 };

@@ -16,6 +16,7 @@
 
 #include "app/dlg_page_tables.h"
 #include "app/dlg_upgrade_tables.h"
+#include "app/main_texts.h"
 #include "base/clock.h"
 #include "camlist/camera_list.h"
 #include "win/manual_upgrade_dlg.h"
@@ -249,6 +250,9 @@ TEST_F(WinFlowsTest, ManualUpgradeShowsTheUploadsProgressAndEndsInABox) {
     EXPECT_TRUE(std::any_of(g_vecBarPos.begin(), g_vecBarPos.end(),
                             [](int p) { return p > 0 && p < 1000; }))
         << g_vecBarPos.size() << " positions, first " << g_vecBarPos.front();
+    // The bar's text says how many bytes went.
+    const std::wstring total = std::to_wstring(16 * 1024 * 1024);
+    EXPECT_EQ(WindowText(manual.Item(kIdUploadBar)), ArgText(213, {total, total}));
     ::RemoveWindowSubclass(manual.Item(kIdUploadBar), &RecordBar, 1);
     std::filesystem::remove(file);
 }
