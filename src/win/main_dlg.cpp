@@ -52,6 +52,8 @@ void CWinMainDlg::OnInit() {
     CreatePages();
     GrowForPages();
     InitList();
+    m_nameFont.Apply(m_hWnd, List());
+    m_nameFont.Apply(m_hWnd, m_general.Item(kIdGenName));
     InitLanguages();
     AppendSystemMenuItem();
     ShowPage(0);

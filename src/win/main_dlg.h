@@ -10,6 +10,7 @@
 #include "app/main_presenter.h"
 #include "win/camera_pages_win.h"
 #include "win/general_page.h"
+#include "win/name_font.h"
 #include "win/others_page.h"
 #include "win/smart_upgrade_page.h"
 #include "win/win_dialog.h"
@@ -42,6 +43,7 @@ public:
     CWinSmartPage& Smart() { return m_smart; }
     HWND List() const { return Item(1017); }
     HWND Tab() const { return Item(1022); }
+    HFONT NameFont() const { return m_nameFont.Font(); }
     // The page shown by the tab control (0 General, 1 Others, 2 Smart Upgrade).
     int ShownPage() const;
 
@@ -83,6 +85,7 @@ private:
     void ManualUpgrade(const CameraEntry& entry);
     bool Flagged(int nRow) const;
 
+    CNameFont m_nameFont;
     CWinPrompts m_winPrompts;
     IPrompts& m_prompts;
     IAdapterSource* m_pSource;

@@ -4,6 +4,7 @@
 
 #include "app/dlg_upgrade_tables.h"
 #include "app/login_model.h"
+#include "app/main_texts.h"
 #include "base/app_messages.h"
 #include "i18n/string_table.h"
 
@@ -17,6 +18,31 @@ std::string AnsiPath(const std::wstring& s) {
     std::string out(size_t(n > 0 ? n : 0), '\0');
     if (n > 0) ::WideCharToMultiByte(CP_ACP, 0, s.c_str(), int(s.size()), out.data(), n, nullptr, nullptr);
     return out;
+}
+
+// The progress bar draws no text of its own: its window text ("%1 of %2 bytes") is
+// painted centred over the bar after the bar itself.
+LRESULT CALLBACK BarWithText(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_SETTEXT) {
+        const LRESULT r = ::DefSubclassProc(h, msg, w, l);
+        ::InvalidateRect(h, nullptr, TRUE);
+        return r;
+    }
+    if (msg != WM_PAINT && msg != WM_PRINTCLIENT) return ::DefSubclassProc(h, msg, w, l);
+    const LRESULT r = ::DefSubclassProc(h, msg, w, l);
+    wchar_t sz[128] = {};
+    ::GetWindowTextW(h, sz, 128);
+    if (!*sz) return r;
+    HDC hdc = msg == WM_PRINTCLIENT ? HDC(w) : ::GetDC(h);
+    RECT rc{};
+    ::GetClientRect(h, &rc);
+    HGDIOBJ old = ::SelectObject(hdc, HFONT(::SendMessageW(::GetParent(h), WM_GETFONT, 0, 0)));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::DrawTextW(hdc, sz, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(hdc, old);
+    if (msg != WM_PRINTCLIENT) ::ReleaseDC(h, hdc);
+    return r;
 }
 
 // The dialog whose keys the message filter drops (one modal dialog at a time).
@@ -58,6 +84,7 @@ void CWinManualUpgradeDlg::OnInit() {
     m_bridge.SetWindow(m_hWnd, WM_MANUAL_UPGD_CLOSE);
     ::CheckRadioButton(m_hWnd, kIdWeb, kIdSystem, kIdWeb);
     ::SendMessageW(Item(kIdUploadBar), PBM_SETRANGE32, 0, 1000);
+    ::SetWindowSubclass(Item(kIdUploadBar), &BarWithText, 0, 0);
     ::SetDlgItemTextW(m_hWnd, kIdStatus, L"");
     if (m_bModal) {
         g_hKeyDialog = m_hWnd;
@@ -124,6 +151,8 @@ void CWinManualUpgradeDlg::ShowTicks() {
 void CWinManualUpgradeDlg::ShowProgress(long long nSent, long long nTotal) {
     if (nTotal <= 0) return;  // the status query runs, or the file did not open
     ::SendMessageW(Item(kIdUploadBar), PBM_SETPOS, WPARAM(std::min(nSent, nTotal) * 1000 / nTotal), 0);
+    ::SetWindowTextW(Item(kIdUploadBar),
+                     ArgText(213, {std::to_wstring(nSent), std::to_wstring(nTotal)}).c_str());
 }
 
 void CWinManualUpgradeDlg::OnCancel() {

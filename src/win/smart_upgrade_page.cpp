@@ -1,6 +1,8 @@
 #include "win/win_api.h"
 #include "win/smart_upgrade_page.h"
 
+#include <algorithm>
+
 #include "base/app_messages.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -36,12 +38,15 @@ HWND CWinSmartPage::Create(HWND hParent) {
 void CWinSmartPage::SetCameraSources(ICameraDirectory* pDirectory, CCredentialMemory* pCredentials) {
     m_pDirectory = pDirectory;
     m_pCredentials = pCredentials;
+    m_account.SetMemory(pCredentials);
 }
 
 void CWinSmartPage::OnInit() {
     m_bridge.SetWindow(m_hWnd, WM_SMART_UPGD_CLOSE);
-    ::SetDlgItemTextW(m_hWnd, kIdAccount, L"admin");
-    ::SetDlgItemTextW(m_hWnd, kIdPassword, L"402613");
+    m_bSettingFields = true;
+    ::SetDlgItemTextW(m_hWnd, kIdAccount, CSmartAccountModel::Defaults().strUser.c_str());
+    ::SetDlgItemTextW(m_hWnd, kIdPassword, CSmartAccountModel::Defaults().strPwd.c_str());
+    m_bSettingFields = false;
     SetCaptions();
     ::EnableWindow(Item(kIdUpgrade), FALSE);
 }
@@ -50,12 +55,54 @@ void CWinSmartPage::SetCaptions() {
     SetTableCaptions();
     ::SetDlgItemTextW(m_hWnd, kIdIntro, (L"     " + LoadStrId(178)).c_str());
     ::SetDlgItemTextW(m_hWnd, kIdHint, (L"     " + LoadStrId(179)).c_str());
+    LayoutTexts();
+}
+
+// The two texts share the room above the account frame as their lines need it: the
+// table's even split cut the intro's last line in languages with long lines.
+void CWinSmartPage::LayoutTexts() {
+    HWND hIntro = Item(kIdIntro), hHint = Item(kIdHint);
+    if (!m_bRoomKnown) {
+        ::GetWindowRect(hIntro, &m_rcRoom);
+        RECT rcHint{};
+        ::GetWindowRect(hHint, &rcHint);
+        m_rcRoom.bottom = rcHint.bottom;
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&m_rcRoom), 2);
+        m_bRoomKnown = true;
+    }
+    const int nIntro = TextHeight(hIntro, m_rcRoom.right - m_rcRoom.left);
+    const int nTop = m_rcRoom.top + std::min(nIntro, int(m_rcRoom.bottom - m_rcRoom.top));
+    const int w = m_rcRoom.right - m_rcRoom.left;
+    ::MoveWindow(hIntro, m_rcRoom.left, m_rcRoom.top, w, nTop - m_rcRoom.top, TRUE);
+    ::MoveWindow(hHint, m_rcRoom.left, nTop, w, std::max(0, int(m_rcRoom.bottom) - nTop), TRUE);
+}
+
+int CWinSmartPage::TextHeight(HWND hLabel, int nWidth) const {
+    const std::wstring text = ItemText(::GetDlgCtrlID(hLabel));
+    HDC hdc = ::GetDC(hLabel);
+    HGDIOBJ old = ::SelectObject(hdc, HFONT(::SendMessageW(hLabel, WM_GETFONT, 0, 0)));
+    RECT rc{0, 0, nWidth, 0};
+    ::DrawTextW(hdc, text.c_str(), int(text.size()), &rc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(hdc, old);
+    ::ReleaseDC(hLabel, hdc);
+    return rc.bottom;
 }
 
 void CWinSmartPage::ShowCamera(const CameraEntry* pEntry) {
     m_bHaveEntry = pEntry != nullptr;
     m_entry = pEntry ? *pEntry : CameraEntry{};
     if (!m_bBusy) ::EnableWindow(Item(kIdUpgrade), m_bHaveEntry);
+    if (!m_bBusy) ShowRememberedAccount();
+}
+
+void CWinSmartPage::ShowRememberedAccount() {
+    const LoginFields shown{ItemText(kIdAccount), ItemText(kIdPassword)};
+    const auto fields = m_account.CameraShown(m_bHaveEntry ? &m_entry : nullptr, shown);
+    if (!fields) return;
+    m_bSettingFields = true;
+    ::SetDlgItemTextW(m_hWnd, kIdAccount, fields->strUser.c_str());
+    ::SetDlgItemTextW(m_hWnd, kIdPassword, fields->strPwd.c_str());
+    m_bSettingFields = false;
 }
 
 void CWinSmartPage::OnUpgradeFirmware() {
@@ -121,6 +168,10 @@ INT_PTR CWinSmartPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         case WM_COMMAND:
             if (LOWORD(wParam) == kIdUpgrade && HIWORD(wParam) == BN_CLICKED) OnUpgradeFirmware();
+            // Typed by the user: the fields hold the user's own texts from now on.
+            if ((LOWORD(wParam) == kIdAccount || LOWORD(wParam) == kIdPassword) &&
+                HIWORD(wParam) == EN_CHANGE && !m_bSettingFields)
+                m_account.UserEdited();
             return TRUE;
         case CJobBridge::WM_JOB_TICKS:
             for (const UpgradeTick& t : m_bridge.TakeTicks())

@@ -7,6 +7,7 @@
 
 #include "app/camera_directory.h"
 #include "app/ports.h"
+#include "app/smart_model.h"
 #include "app/upgrade_job.h"
 #include "win/job_bridge.h"
 #include "win/win_dialog.h"
@@ -34,6 +35,9 @@ protected:
 private:
     void OnInit();
     void StopUpgrade();
+    void ShowRememberedAccount();
+    void LayoutTexts();
+    int TextHeight(HWND hLabel, int nWidth) const;
     void OnClose();
     void AddLogLine(const std::wstring& line, LogLineAction action);
     void OnUpgradeTick(const UpgradeTick& tick) override;
@@ -47,4 +51,8 @@ private:
     CJobBridge m_bridge;
     ICameraDirectory* m_pDirectory = nullptr;
     CCredentialMemory* m_pCredentials = nullptr;
+    CSmartAccountModel m_account;
+    bool m_bSettingFields = false;
+    RECT m_rcRoom{};  // the two texts' room in the page, from the table
+    bool m_bRoomKnown = false;  // the page itself writes the fields: not the user's typing
 };

@@ -43,6 +43,12 @@ TEST_F(WinWindowTest, OpensWithAdapterTabsAndPagesFromTheTables) {
     ::GetWindowRect(dlg->General().Hwnd(), &page);
     EXPECT_TRUE(page.left >= tab.left && page.right <= tab.right && page.top > tab.top &&
                 page.bottom <= tab.bottom);
+    // Camera names in a font that has every letter of the four languages' names.
+    for (HWND h : {dlg->List(), dlg->General().Item(kIdGenName)}) {
+        LOGFONTW lf{};
+        ASSERT_TRUE(::GetObjectW(HFONT(::SendMessageW(h, WM_GETFONT, 0, 0)), sizeof(lf), &lf));
+        EXPECT_STREQ(lf.lfFaceName, CNameFont::kFace);
+    }
     EXPECT_TRUE(prompts.boxes.empty());
 }
 

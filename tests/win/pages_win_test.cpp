@@ -3,6 +3,7 @@
 #include "win_window_fixture.h"
 
 #include "app/dlg_page_tables.h"
+#include "camlist/camera_list.h"
 #include "upgrade/upgrade_status.h"
 #include "upgrade/upgrade_types.h"
 #include "win/login_dialog.h"
@@ -59,4 +60,29 @@ TEST_F(WinWindowTest, SmartUpgradeWaitsForACameraAndLogsARefusedStart) {
     EXPECT_NE(std::wstring(line).find(std::to_wstring(sizeof(UpgradeTarget::szAccount) - 1)),
               std::wstring::npos) << line;
     EXPECT_TRUE(::IsWindowEnabled(btn));
+}
+
+TEST_F(WinWindowTest, SmartPageShowsTheAccountACameraAcceptedAndGivesTheUsersTextsBack) {
+    const CameraEntry known = TestCamera(11, "10.77.0.31");
+    Feed({known, TestCamera(12, "10.77.0.32")});
+    ASSERT_TRUE(PumpUntil([&] { return ListCount() == 2; }));
+    dlg->Presenter().Credentials().Remember(MacText(known.params.byMacAddr), L"op", L"pw");
+    HWND page = dlg->Smart().Hwnd();
+    auto fields = [&] { return dlg->Smart().ItemText(1067) + L"/" + dlg->Smart().ItemText(1068); };
+    // Typed by the user before any camera was chosen.
+    ::SetDlgItemTextW(page, 1068, L"mine");
+    auto select = [&](const wchar_t* ip) {
+        for (int r = 0; r < ListCount(); ++r)
+            if (Cell(r, 2) == ip) SelectRow(r);
+        return PumpUntil([&] { return AddressText(dlg->General().Item(kIdGenIP)) == ip; });
+    };
+    ASSERT_TRUE(select(L"10.77.0.31"));
+    EXPECT_EQ(fields(), L"op/pw");
+    ASSERT_TRUE(select(L"10.77.0.32"));
+    EXPECT_EQ(fields(), L"admin/mine");
+    // Typed over a shown account: the typed texts stay when the camera changes.
+    ASSERT_TRUE(select(L"10.77.0.31"));
+    ::SetDlgItemTextW(page, 1067, L"other");
+    ASSERT_TRUE(select(L"10.77.0.32"));
+    EXPECT_EQ(fields(), L"other/pw");
 }

@@ -30,11 +30,16 @@ public:
         offeredUser = u;
         if (!bLoginOk) return false;
         u = L"admin";
-        p = L"123456";
+        p = password;
         return true;
     }
-    bool SaveFile(const std::wstring&, const std::vector<FileType>&, std::wstring&, int&) override {
-        return false;
+    // Answers with savePath and saveType when the test set a path.
+    bool SaveFile(const std::wstring&, const std::vector<FileType>& types, std::wstring& path,
+                  int& nType) override {
+        offeredTypes = types.size();
+        path = savePath;
+        nType = saveType;
+        return !savePath.empty();
     }
     bool OpenFile(const std::vector<FileType>&, std::wstring&) override { return false; }
     bool OpenUrl(const std::wstring& url) override {
@@ -43,8 +48,9 @@ public:
     }
 
     std::vector<std::wstring> boxes, urls;
-    std::wstring offeredUser;
-    int nLogins = 0;
+    std::wstring offeredUser, password = L"123456", savePath;
+    size_t offeredTypes = 0;
+    int nLogins = 0, saveType = 0;
     bool bLoginOk = true, bYes = true;
 };
 
@@ -123,7 +129,7 @@ protected:
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
         ::InitCommonControlsEx(&icc);
         SetLanguage(0);
-        dlg = std::make_unique<CWinMainDlg>(&prompts, &adapters);
+        dlg = std::make_unique<CWinMainDlg>(&prompts, Source());
         ASSERT_NE(dlg->Create(false), nullptr);
     }
     void TearDown() override {
@@ -131,6 +137,8 @@ protected:
         dlg.reset();
         SetLanguage(0);
     }
+    // Where the window's adapters come from.
+    virtual IAdapterSource* Source() { return &adapters; }
     // Cameras arrive as the listener would hand them over; the window lists them.
     void Feed(const std::vector<CameraEntry>& cameras) {
         for (const CameraEntry& c : cameras)

@@ -46,8 +46,8 @@ const QEvent::Type CDlgSmartUpgd::kCloseEvent =
 CDlgSmartUpgd::CDlgSmartUpgd(QWidget* parent, std::string catalogueHost)
     : CCameraPage(parent), m_job(UpgradeJobKind::Log, std::move(catalogueHost)), m_uiCall(this) {
     CreateControls();
-    m_edtAccount->setText(QStringLiteral("admin"));
-    m_edtPassword->setText(QStringLiteral("402613"));
+    m_edtAccount->setText(QString::fromStdWString(CSmartAccountModel::Defaults().strUser));
+    m_edtPassword->setText(QString::fromStdWString(CSmartAccountModel::Defaults().strPwd));
     SetCaptions();
     m_btnUpgrade->setEnabled(false);
 }
@@ -86,7 +86,7 @@ void CDlgSmartUpgd::CreateControls() {
     connect(m_btnUpgrade, &QPushButton::clicked, this, &CDlgSmartUpgd::OnUpgradeFirmware);
     // Typed by the user: the fields hold the user's own texts from now on.
     for (QLineEdit* e : {m_edtAccount, m_edtPassword})
-        connect(e, &QLineEdit::textEdited, this, [this] { m_bPrefilled = false; });
+        connect(e, &QLineEdit::textEdited, this, [this] { m_account.UserEdited(); });
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -108,25 +108,12 @@ void CDlgSmartUpgd::ShowCamera(const CameraEntry* pEntry) {
 }
 
 void CDlgSmartUpgd::ShowRememberedAccount() {
-    // The account this camera accepted earlier in the run. Another camera without one gets
-    // back what the fields held before (the user's own texts or the defaults).
-    std::wstring strUser, strPwd;
-    if (!m_bHaveEntry || !m_pMainDlg ||
-        !m_pMainDlg->Credentials().Recall(MacText(m_entry.params.byMacAddr), strUser, strPwd)) {
-        if (m_bPrefilled) {
-            m_edtAccount->setText(m_strOwnUser);
-            m_edtPassword->setText(m_strOwnPwd);
-            m_bPrefilled = false;
-        }
-        return;
+    m_account.SetMemory(m_pMainDlg ? &m_pMainDlg->Credentials() : nullptr);
+    const LoginFields shown{m_edtAccount->text().toStdWString(), m_edtPassword->text().toStdWString()};
+    if (auto f = m_account.CameraShown(m_bHaveEntry ? &m_entry : nullptr, shown)) {
+        m_edtAccount->setText(QString::fromStdWString(f->strUser));
+        m_edtPassword->setText(QString::fromStdWString(f->strPwd));
     }
-    if (!m_bPrefilled) {
-        m_strOwnUser = m_edtAccount->text();
-        m_strOwnPwd = m_edtPassword->text();
-        m_bPrefilled = true;
-    }
-    m_edtAccount->setText(QString::fromStdWString(strUser));
-    m_edtPassword->setText(QString::fromStdWString(strPwd));
 }
 
 const CameraEntry* CDlgSmartUpgd::ShownCamera() const { return m_bHaveEntry ? &m_entry : nullptr; }

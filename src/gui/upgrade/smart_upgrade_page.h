@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/smart_model.h"
 #include "app/upgrade_job.h"
 #include "gui/pages/camera_page.h"
 #include "gui/services/ui_call.h"
@@ -70,9 +71,7 @@ private:
 
     CameraEntry m_entry{};
     bool m_bHaveEntry = false;
-    // The fields show a remembered account; m_strOwn* is what they held before.
-    bool m_bPrefilled = false;
-    QString m_strOwnUser, m_strOwnPwd;
+    CSmartAccountModel m_account;
     int32_t m_bBusy = 0;
     CUpgradeJob m_job;
     std::unique_ptr<ICameraDirectory> m_pDirectory;
