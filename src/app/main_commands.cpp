@@ -12,6 +12,7 @@
 #include "app/settings_request.h"
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
+#include "app/web_page.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "camlist/address_check.h"
@@ -197,6 +198,5 @@ void CMainPresenter::OnOpenWebPage(int nRow) {
     if (nRow < 0 || size_t(nRow) >= rows.size()) return;
     const CameraRow& row = rows[size_t(nRow)];
     const std::wstring strUrl = zv::AnsiToWide(WebAddressForShell(row.strIP, row.strPort));
-    if (!m_prompts.OpenUrl(strUrl))
-        m_prompts.Box(BoxKind::Warning, LoadStrId(199) + L"\n" + strUrl);
+    OpenWebPage(m_prompts, strUrl);
 }

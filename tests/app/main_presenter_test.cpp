@@ -9,6 +9,7 @@
 
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
+#include "app/web_page.h"
 #include "base/app_messages.h"
 #include "main_fixture.h"
 
@@ -381,6 +382,20 @@ TEST_F(MainPresenterTest, AWebPageThatDoesNotOpenGivesTheAddressToCopy) {
     prompts.bUrlOk = true;
     presenter->OnOpenWebPage(row);
     EXPECT_EQ(prompts.boxes.size(), 1u);
+}
+
+// The General page's Open button opens its field's text trimmed, never past the camera's
+// 128-byte field.
+TEST(WebAddressOfFieldTest, TrimsAndKeepsWithinTheCameraField) {
+    const std::wstring long200(200, L'a');
+    const struct {
+        std::wstring field, want;
+    } cases[] = {
+        {L"  http://10.0.0.5:8080 \t", L"http://10.0.0.5:8080"},
+        {L"", L""},
+        {long200, std::wstring(127, L'a')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebAddressOfField(c.field), c.want) << c.field.size();
 }
 
 }  // namespace

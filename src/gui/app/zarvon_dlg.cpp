@@ -211,7 +211,7 @@ void CZarvonDlg::CreatePages() {
     m_pageGeneral->setObjectName("page129_general");
     m_pageOthers->setObjectName("page130_others");
     m_pageSmart->setObjectName("page132_smart");
-    m_pageOthers->m_pMainDlg = this;
+    m_pageOthers->m_context = m_presenter->JobContext();
     m_pageSmart->m_pMainDlg = this;
     m_tab->addTab(m_pageGeneral, QString());
     m_tab->addTab(m_pageOthers, QString());

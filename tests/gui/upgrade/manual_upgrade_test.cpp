@@ -160,7 +160,7 @@ TEST_F(ManualUpgradeTest, WrongPasswordReportsAndClosesAndOnlyAnAcceptedAccountI
         boxes.m_boxes.clear();
         m_nResult = -1;
         auto dlg = MakeDialog(0);
-        dlg->m_pMainDlg = &mainDlg;
+        dlg->m_context = mainDlg.Presenter().JobContext();
         dlg->m_strPwd = pwd;
         Choose(*dlg, path, 1);
         QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
