@@ -148,8 +148,11 @@ bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCard
     // instead, only when the user agrees; the page shows it while the question is open.
     const std::optional<uint32_t> rule = ParseIpv4(free.strRuleIP);
     const std::optional<AddressSpace> space = SpaceOf(card);
+    // A host address of the subnet is proposed against only because it is taken (by the
+    // PC, its gateway or DNS servers, or a listed camera, which the adapter's own address
+    // space does not hold).
     const bool bHost = rule && *rule != space->nNetwork && *rule != space->nBroadcast;
-    const int nText = bHost && space->setTaken.count(*rule) ? 207 : 208;
+    const int nText = bHost ? 207 : 208;
     if (m_prompts.Box(BoxKind::Question, ArgText(nText, {free.strRuleIP, plan.strIP}))) return true;
     m_pages.RestoreAddresses();
     return false;

@@ -179,11 +179,16 @@ TEST_F(MainPresenterTest, SendFailuresShowOneBoxAtATimeAndASetUpFailureTheStatus
 }
 
 TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBack) {
-    MainFleet sim(3);
+    MainFleet sim(5);
     // PC 127.0.0.1/24, gateway .254, DNS .53 and .54.
     adapters.cards[0].mask = "255.255.255.0";
-    const char* ips[] = {"127.0.10.53", "127.0.10.255", "127.0.10.20"};
-    for (size_t i = 0; i < 3; ++i) sim.Change(i, [&](camsim::SimCamera& c) { c.ip = ips[i]; });
+    const char* ips[] = {"127.0.10.53", "127.0.10.255", "127.0.10.20", "127.0.10.30",
+                         "127.0.0.30"};
+    for (size_t i = 0; i < 5; ++i)
+        sim.Change(i, [&](camsim::SimCamera& c) {
+            c.ip = ips[i];
+            c.dhcp = 0;
+        });
     Open();
     struct Case {
         size_t cam;
@@ -194,6 +199,7 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
         {0, 207, L"127.0.0.53", L"127.0.0.55"},  // the DNS servers are taken
         {1, 208, L"127.0.0.255", L"127.0.0.2"},  // the broadcast address is no host's
         {2, 0, L"127.0.0.20", L"127.0.0.20"},
+        {3, 207, L"127.0.0.30", L"127.0.0.31"},  // a listed camera has it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cam);
