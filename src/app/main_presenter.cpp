@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/upgrade_close.h"
 #include "base/clock.h"
 #include "diag/trace.h"
 #include "i18n/string_table.h"
@@ -65,10 +66,8 @@ void CMainPresenter::Close() {
 bool CMainPresenter::ConfirmClose() { return ConfirmStopUpgrade(); }
 
 bool CMainPresenter::ConfirmStopUpgrade() {
-    if (!m_pages.UpgradeRunning()) return true;
-    // An accepted order cannot be called back: the camera installs whatever we do.
-    const int nText = m_pages.UpgradeOrderAccepted() ? 305 : 198;
-    return m_prompts.Box(BoxKind::Question, LoadStrId(nText));
+    const bool bRunning = m_pages.UpgradeRunning();
+    return AskStopUpgrade(m_prompts, bRunning, bRunning && m_pages.UpgradeOrderAccepted());
 }
 
 void CMainPresenter::ReadAdapters() {

@@ -10,8 +10,10 @@
 #include <algorithm>
 
 #include "app/dlg_upgrade_tables.h"
+#include "app/upgrade_close.h"
 #include "base/app_messages.h"
 #include "gui/app/dialog_units.h"
+#include "gui/app/qt_prompts.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/login_dialog.h"
 #include "gui/services/file_dialog.h"
@@ -172,7 +174,9 @@ void CManualUpgd::done(int r) {
 }
 
 void CManualUpgd::reject() {
-    if (m_job.Running() && !m_job.Finished() && !QuestionBox(LoadStrId(198))) return;
+    CQtPrompts prompts(this);
+    if (!AskStopUpgrade(prompts, m_job.Running() && !m_job.Finished(), m_job.OrderAccepted()))
+        return;
     QDialog::reject();
 }
 

@@ -231,6 +231,30 @@ TEST_F(ManualUpgradeTest, ExitDuringTheUploadAsksAndOnlyOkAborts) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessThreads() <= threadsBefore; }, 5000));
 }
 
+// Exit once the camera took the file and restarts: the question says the camera installs
+// it anyway (not the question of a running upload); Cancel keeps the dialog.
+TEST_F(ManualUpgradeTest, ExitAfterTheCameraTookTheFileSaysItInstallsAnyway) {
+    StartFleet(1, [](size_t, camsim::SimCamera& c) { c.restartMs = 600000; });
+    CHeldBoxes boxes;
+    std::string md5;
+    const std::string path = MakeFile(4096, md5);
+    auto dlg = MakeDialog(0);
+    Choose(*dlg, path, 0);
+    QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->StatusLine()->text().startsWith(Str(171)); }, 20000))
+        << dlg->StatusLine()->text().toStdString();
+    auto* exit = dlg->findChild<CXPButton*>("btn2_exit");
+    boxes.m_bAnswer = false;
+    QTest::mouseClick(exit, Qt::LeftButton);
+    ASSERT_EQ(boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(boxes.m_boxes[0].first, BoxKind::Question);
+    EXPECT_EQ(boxes.m_boxes[0].second, Str(305));
+    EXPECT_EQ(m_nResult, -1);
+    boxes.m_bAnswer = true;
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_EQ(m_nResult, QDialog::Rejected);
+}
+
 // Exit while the result box is open: the timer's wait ends, the dialog ends with the
 // cancel result and the late answer of the box changes nothing.
 TEST_F(ManualUpgradeTest, ExitWhileTheResultBoxIsOpen) {
