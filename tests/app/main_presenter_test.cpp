@@ -201,6 +201,7 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
         {2, 0, L"127.0.0.20", L"127.0.0.20"},
         {3, 207, L"127.0.0.30", L"127.0.0.31"},  // a listed camera has it
     };
+    ASSERT_TRUE(Run([&] { return presenter->Cameras().Count() == 5; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cam);
         ASSERT_TRUE(Select(ips[c.cam]));
