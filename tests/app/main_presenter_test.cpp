@@ -182,8 +182,7 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
     MainFleet sim(5);
     // PC 127.0.0.1/24, gateway .254, DNS .53 and .54.
     adapters.cards[0].mask = "255.255.255.0";
-    const char* ips[] = {"127.0.10.53", "127.0.10.255", "127.0.10.20", "127.0.10.30",
-                         "127.0.0.30"};
+    const char* ips[] = {"127.0.10.53", "127.0.10.255", "127.0.10.20", "127.0.10.30", "127.0.0.30"};
     for (size_t i = 0; i < 5; ++i)
         sim.Change(i, [&](camsim::SimCamera& c) {
             c.ip = ips[i];

@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-
 namespace {
 
 class CDesktopUrlOpener : public IUrlOpener {

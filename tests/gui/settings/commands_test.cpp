@@ -56,8 +56,7 @@ TEST_F(CommandsTest, ApplySendsThePageValuesAndTheCameraShowsThemAtTheNextSearch
     Page().findChild<QLineEdit*>("edt1025_name")->setText(newName);
     Page().m_editPort->setText("8081");
     // A private address (loopback is no camera's); the camera answers on loopback still.
-    Page().SetAddressFields(L"10.1.0.77", L"255.255.0.0", L"10.1.0.1", L"10.1.0.2",
-                            L"10.1.0.3");
+    Page().SetAddressFields(L"10.1.0.77", L"255.255.0.0", L"10.1.0.1", L"10.1.0.2", L"10.1.0.3");
     LoginAnswer login(" admin ", "123456", true);
     Press("btn1_apply");
     ASSERT_EQ(login.shown, 1);

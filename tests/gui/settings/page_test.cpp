@@ -151,8 +151,7 @@ TEST_F(GeneralPageTest, ShowCameraFillsTheFieldsAndTheWebAddress) {
     QTest::mouseClick(Child<QPushButton>("btn1036_open"), Qt::LeftButton);
     ASSERT_EQ(boxes.m_boxes.size(), 1u);
     EXPECT_EQ(boxes.m_boxes[0].kind, BoxKind::Warning);
-    EXPECT_EQ(boxes.m_boxes[0].text.toStdWString(),
-              LoadStrId(199) + L"\nhttp://192.168.1.88:8080");
+    EXPECT_EQ(boxes.m_boxes[0].text.toStdWString(), LoadStrId(199) + L"\nhttp://192.168.1.88:8080");
 }
 
 TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {

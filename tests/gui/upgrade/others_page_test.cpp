@@ -81,8 +81,8 @@ TEST_F(OthersPageTest, CaptionsFollowTheLanguage) {
 }
 
 // Manual Upgrade: login first; cancelled, nothing opens; accepted, the manual upgrade
-// dialog gets the camera, the credentials and the main window's job context. The login starts with the
-// account the camera accepted earlier in the run, once there is one.
+// dialog gets the camera, the credentials and the main window's job context. The login
+// starts with the account the camera accepted earlier in the run, once there is one.
 TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
     const CameraEntry e = SampleCamera();
     page.ShowCamera(&e);
