@@ -8,19 +8,21 @@
 set -euo pipefail
 
 # netbase: /etc/hosts, which a minimal Debian lacks and the catalogue's name is added to.
+# fonts-noto-cjk: without it Chinese and Japanese names show as boxes in the window.
 run_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n libcli11-dev libjsoncpp-dev libssl-dev
-  iproute2 util-linux netbase
+  qt6-base-dev qt6-translations-l10n libcli11-dev libjsoncpp-dev libssl-dev libutf8proc-dev
+  iproute2 util-linux netbase fonts-noto-cjk
 )
-# Fuzzers (clang), GoogleTest, benchmarks, the window under Xvfb with CJK fonts, the
-# upload benchmark's reference client, the Debian package check (dpkg-shlibdeps, file), and
+# Fuzzers (clang), GoogleTest, benchmarks, the window under Xvfb, the upload benchmark's
+# reference client, the Debian package check (dpkg-shlibdeps, file, lintian, appstreamcli,
+# desktop-file-validate), and
 # lighttpd, a strict HTTP/1.1 server the upgrade's end-to-end test runs camera pages on.
 test_packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk curl
-  dpkg-dev file lighttpd
+  xvfb xauth curl
+  dpkg-dev file lintian appstream desktop-file-utils lighttpd
 )
 
 # The Windows build and its tests under Wine (scripts/setup-windows.sh adds jsoncpp's

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The list's clock for the half-silent pass: moved on by hand past the keep window, so
+// the silent half is old enough to go without the benchmark waiting 4 s a pass.
+uint64_t g_nNowMs = 0;
+uint64_t FakeClock() { return g_nNowMs; }
+
 std::vector<CameraEntry> Fleet(size_t n) {
     std::vector<CameraEntry> v(n);
     for (size_t i = 0; i < n; ++i) {
@@ -66,23 +71,28 @@ void FirstPass(benchmark::State& state, bool bUseIndex) {
     }
 }
 
-// A pass after which every second camera has fallen silent: n/2 merges, then the prune
-// that drops the other half.
+// A pass after which every second camera has fallen silent for longer than the keep
+// window: n/2 merges, then the prune that drops the other half.
 void HalfSilentPass(benchmark::State& state, bool bUseIndex) {
     const size_t n = static_cast<size_t>(state.range(0));
     std::vector<CameraEntry> fleet = Fleet(n);
     for (auto _ : state) {
         state.PauseTiming();
-        CCameraList list(bUseIndex);
+        CCameraList list(bUseIndex, FakeClock);
         for (const CameraEntry& e : fleet) list.AddCamera(e);
         list.Prune();
+        g_nNowMs += CAMERA_SILENT_MS + 1;
         state.ResumeTiming();
         for (size_t i = 0; i < n; i += 2) benchmark::DoNotOptimize(list.AddCamera(fleet[i]));
         PruneResult p = list.Prune();
-        if (p.vecChanges.size() != n / 2) state.SkipWithError("expected half the rows deleted");
         state.PauseTiming();
+        const bool bHalf = p.vecChanges.size() == n / 2;
         list.Clear();
         state.ResumeTiming();
+        if (!bHalf) {
+            state.SkipWithError("expected half the rows deleted");
+            break;  // an error leaves the loop at once, with the timer running
+        }
     }
 }
 

@@ -3,8 +3,12 @@
 // on loopback). The list and the per-MAC map must shrink as the prune drops the silent
 // ones, so the resident memory levels off instead of growing with every wave.
 //
+// --at-prompt 1: the command line waiting for the user at a question or a password
+// prompt: the search runs but nothing drains the session's inbox until the end, when one
+// pump handles what waited. The inbox must stay bounded, so the memory stays flat too.
+//
 //   unshare -n sh -c 'ip link set lo up && bench_cli_flood [--per-wave N] [--seconds S]
-//                     [--scale K]'
+//                     [--scale K] [--at-prompt 1]'
 // --scale K runs K times faster (program time: the 2 s search rhythm, the 4 s waves and the
 // prune's 4 s grace all shrink together).
 #include <arpa/inet.h>
@@ -86,11 +90,13 @@ void Flood(uint32_t nPerWave, uint64_t nEndMs, std::atomic<uint64_t>& nSent) {
 int main(int argc, char** argv) {
     uint32_t nPerWave = 10000;
     double dSeconds = 60, dScale = 1;
+    bool bAtPrompt = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--per-wave") nPerWave = static_cast<uint32_t>(std::atoi(argv[i + 1]));
         if (a == "--seconds") dSeconds = std::atof(argv[i + 1]);
         if (a == "--scale") dScale = std::atof(argv[i + 1]);
+        if (a == "--at-prompt") bAtPrompt = std::atoi(argv[i + 1]) != 0;
     }
     zv::SetTimeScale(dScale);
     CSearchSession session;
@@ -99,10 +105,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf(
-        "CLI search session, %u new MACs every 4 s for %.0f s (program time; time scale "
+        "CLI search session%s, %u new MACs every 4 s for %.0f s (program time; time scale "
         "%.0fx, so %.1f s real)\n",
-        nPerWave, dSeconds, zv::TimeScale(), dSeconds / zv::TimeScale());
-    std::printf("%8s %10s %10s %10s %10s\n", "t [s]", "sent", "listed", "per-MAC", "RSS [KiB]");
+        bAtPrompt ? " waiting at a prompt (inbox not drained)" : "", nPerWave, dSeconds,
+        zv::TimeScale(), dSeconds / zv::TimeScale());
+    std::printf("%8s %10s %10s %10s %10s %10s %10s\n", "t [s]", "sent", "listed", "per-MAC",
+                "inbox", "dropped", "RSS [KiB]");
     const uint64_t start = zv::TickCount64();
     const uint64_t end = start + static_cast<uint64_t>(dSeconds * 1000);
     std::atomic<uint64_t> nSent{0};
@@ -110,17 +118,31 @@ int main(int argc, char** argv) {
     long rssAt8 = -1, rssMaxAfter8 = 0;
     for (uint64_t tick = start + 2000; tick <= end; tick += 2000) {
         const uint64_t now = zv::TickCount64();
-        session.Pump(tick > now ? static_cast<uint32_t>(tick - now) : 0);
+        const uint32_t wait = tick > now ? static_cast<uint32_t>(tick - now) : 0;
+        if (bAtPrompt)
+            zv::Sleep(wait);
+        else
+            session.Pump(wait);
         const long rss = RssKiB();
         const uint64_t t = (tick - start) / 1000;
         if (t == 8) rssAt8 = rss;
         if (t > 8 && rss > rssMaxAfter8) rssMaxAfter8 = rss;
-        std::printf("%8llu %10llu %10d %10zu %10ld\n", static_cast<unsigned long long>(t),
+        std::printf("%8llu %10llu %10d %10zu %10zu %10llu %10ld\n",
+                    static_cast<unsigned long long>(t),
                     static_cast<unsigned long long>(nSent.load()), session.List().Count(),
-                    session.LatestCount(), rss);
+                    session.LatestCount(), session.Pending(),
+                    static_cast<unsigned long long>(session.InboxDropped()), rss);
         std::fflush(stdout);
     }
     flood.join();
+    if (bAtPrompt) {
+        // The user answers: one pump handles what waited.
+        const uint64_t t0 = zv::TickCount64();
+        const size_t waited = session.Pending();
+        while (session.Pending() != 0) session.Pump(50);
+        std::printf("answered: %zu waiting messages handled in %llu ms (program time)\n",
+                    waited, static_cast<unsigned long long>(zv::TickCount64() - t0));
+    }
     session.Stop();
     std::printf(
         "RSS at 8 s: %ld KiB; highest after 8 s: %ld KiB (growth %+ld KiB over %llu "

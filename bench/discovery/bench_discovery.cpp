@@ -6,9 +6,15 @@
 //    loopback, and with --segment (the path of tests/segment/segment.sh) also on the
 //    simulated segment: the engine in the PC's namespace bound to its adapter, the
 //    cameras (outside the PC's subnet) in the fleet's namespace behind the bridge.
+//    Beside the engine, in the same run, a plain receiver (one socket, poll, recvmmsg,
+//    nothing else) answers the same searches: its time to the last reply is the limit the
+//    engine is held against (ratio), and the CPU time per search of each receiving
+//    thread is printed beside it.
 // 2. CPU use of the process over a stretch of searching with no camera answering: the
 //    real scheduler and listener, then a copy of the 300 us sliced wait for comparison.
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -28,6 +34,7 @@
 #include "base/message.h"
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
+#include "discovery/adapter_link.h"
 #include "discovery/datagrams.h"
 #include "discovery/search_engine.h"
 #include "discovery/search_scheduler.h"
@@ -86,6 +93,102 @@ bool UpSegment(const std::string& script, const std::string& dir, Segment& seg) 
     return !seg.pcNs.empty() && seg.homeFd >= 0;
 }
 
+double ThreadCpuSeconds(pthread_t t) {
+    clockid_t id;
+    timespec ts{};
+    if (pthread_getcpuclockid(t, &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+struct RoundFigures {
+    std::vector<double> lastMs;  // time to the last reply, per search
+    size_t lostTotal = 0, lostMax = 0;
+    double cpuPerSearchMs = 0;  // of the receiving thread
+};
+
+// Waits for n replies counted in `count`, or until nothing came for 500 ms.
+void AwaitReplies(const std::atomic<size_t>& count, size_t n, RoundFigures& f) {
+    auto quietSince = Clock::now();
+    size_t seen = 0;
+    while (count < n && Clock::now() - quietSince < std::chrono::milliseconds(500)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (count != seen) seen = count, quietSince = Clock::now();
+    }
+    size_t lost = n - std::min(n, count.load());
+    f.lostTotal += lost;
+    f.lostMax = std::max(f.lostMax, lost);
+}
+
+// The plain receiver: the engine's socket set-up and send, then one poll and recvmmsg
+// for whatever is queued, counting search replies; nothing per datagram but the count.
+RoundFigures PlainReceiver(size_t n, int rounds, int rcvbuf, const std::wstring& ip) {
+    in_addr addr{};
+    inet_pton(AF_INET, std::string(ip.begin(), ip.end()).c_str(), &addr);
+    AdapterLink link;
+    FindAdapterLink(addr, link);
+    int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &rcvbuf, sizeof rcvbuf);
+    if (BindAdapterSocket(s, link, DISCOVERY_PC_PORT) != 0) {
+        std::printf("plain receiver: cannot bind\n");
+        std::exit(1);
+    }
+    sockaddr_in dest{};
+    dest.sin_family = AF_INET;
+    dest.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    dest.sin_port = htons(DISCOVERY_CAMERA_PORT);
+    std::atomic<size_t> count{0};
+    std::atomic<int64_t> lastNs{0};
+    std::atomic<bool> stop{false};
+    std::thread rx([&] {
+        constexpr int kMax = 64;
+        static uint8_t bufs[kMax][DISCOVERY_RECV_BUFFER];
+        mmsghdr msgs[kMax];
+        iovec iov[kMax];
+        while (!stop) {
+            pollfd p{s, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            for (int i = 0; i < kMax; ++i) {
+                iov[i] = {bufs[i], DISCOVERY_RECV_BUFFER};
+                msgs[i] = mmsghdr{};
+                msgs[i].msg_hdr.msg_iov = &iov[i];
+                msgs[i].msg_hdr.msg_iovlen = 1;
+            }
+            int got = recvmmsg(s, msgs, kMax, MSG_DONTWAIT, nullptr);
+            for (int i = 0; i < got; ++i)
+                if (msgs[i].msg_len >= 4 && bufs[i][2] == 0x01 && bufs[i][3] == 0x08) {
+                    lastNs = Clock::now().time_since_epoch().count();
+                    ++count;
+                }
+        }
+    });
+    RoundFigures f;
+    double cpu0 = ThreadCpuSeconds(rx.native_handle());
+    for (int r = 0; r < rounds; ++r) {
+        count = 0;
+        auto t0 = Clock::now();
+        uint8_t req[SEARCH_REQ_SIZE];
+        if (SendOnAdapter(s, link, req, BuildSearchRequest(req), dest) < 0) {
+            std::printf("plain receiver: send failed\n");
+            std::exit(1);
+        }
+        AwaitReplies(count, n, f);
+        f.lastMs.push_back((lastNs - t0.time_since_epoch().count()) / 1e6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    f.cpuPerSearchMs = (ThreadCpuSeconds(rx.native_handle()) - cpu0) * 1e3 / rounds;
+    stop = true;
+    rx.join();
+    close(s);
+    return f;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // seg null: everything on loopback. Else the cameras answer from 172.16.x.y (outside the
 // PC's subnet, so by broadcast is the only way back) in the fleet's namespace.
 void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
@@ -111,8 +214,8 @@ void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
     engine.SetBindIPAddr(seg ? seg->pcIp : L"127.0.0.1");
     engine.OpenListenThread(Counter::Callback, &counter);
 
-    std::vector<double> ms;
-    size_t lostTotal = 0, lostMax = 0;
+    RoundFigures f;
+    double cpu0 = ThreadCpuSeconds(engine.m_hThread.native_handle());
     for (int r = 0; r < rounds; ++r) {
         counter.n = 0;
         auto t0 = Clock::now();
@@ -120,30 +223,29 @@ void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
             std::printf("search failed\n");
             std::exit(1);
         }
-        // Wait for all, or until nothing has come for 500 ms.
-        auto quietSince = Clock::now();
-        size_t seen = 0;
-        while (counter.n < n && Clock::now() - quietSince < std::chrono::milliseconds(500)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (counter.n != seen) seen = counter.n, quietSince = Clock::now();
-        }
-        size_t got = counter.n;
-        size_t lost = n - std::min(n, got);
-        lostTotal += lost;
-        lostMax = std::max(lostMax, lost);
-        ms.push_back((counter.lastNs - t0.time_since_epoch().count()) / 1e6);
+        AwaitReplies(counter.n, n, f);
+        f.lastMs.push_back((counter.lastNs - t0.time_since_epoch().count()) / 1e6);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    f.cpuPerSearchMs = (ThreadCpuSeconds(engine.m_hThread.native_handle()) - cpu0) * 1e3 / rounds;
     engine.CloseListenThread();
+    RoundFigures plain = PlainReceiver(n, rounds, rcvbuf, seg ? seg->pcIp : L"127.0.0.1");
     responder.Stop();
     GoHome(seg);
-    std::sort(ms.begin(), ms.end());
+    std::sort(f.lastMs.begin(), f.lastMs.end());
     std::printf(
         "%-8s %6zu cameras, %2d MiB: last reply after median %7.2f ms (min %7.2f, max %7.2f) "
         "over %d searches; lost %zu in all, at most %zu in one search; responder send errors "
         "%llu\n",
-        seg ? "segment" : "loopback", n, rcvbuf >> 20, ms[ms.size() / 2], ms.front(), ms.back(),
-        rounds, lostTotal, lostMax, static_cast<unsigned long long>(responder.SendErrors()));
+        seg ? "segment" : "loopback", n, rcvbuf >> 20, f.lastMs[f.lastMs.size() / 2],
+        f.lastMs.front(), f.lastMs.back(), rounds, f.lostTotal, f.lostMax,
+        static_cast<unsigned long long>(responder.SendErrors()));
+    std::printf(
+        "         plain recvmmsg receiver: median %7.2f ms, lost %zu; engine/plain %.2f; "
+        "CPU per search: engine listener %.3f ms, plain %.3f ms (%.2f)\n",
+        Median(plain.lastMs), plain.lostTotal, f.lastMs[f.lastMs.size() / 2] / Median(plain.lastMs),
+        f.cpuPerSearchMs, plain.cpuPerSearchMs,
+        plain.cpuPerSearchMs > 0 ? f.cpuPerSearchMs / plain.cpuPerSearchMs : 0.0);
 }
 
 struct NullSink : zv::IMessageSink {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/dialog_schema.h"
+#include "zarvon_version.h"
 
 extern const DlgTemplate kMainDlgTemplate;   // template 102, 419 x 274
 extern const DlgTemplate kAboutDlgTemplate;  // template 100, 170 x 62
@@ -11,7 +12,7 @@ extern const DlgTemplate kAboutDlgTemplate;  // template 100, 170 x 62
 // work. The window is this much taller than the template.
 constexpr int kStatusRowDu = 20;
 // The About box's version text.
-constexpr const wchar_t* kAboutVersion = L"V1.0.0.9";
+constexpr const wchar_t* kAboutVersion = L"V" ZARVON_VERSION_W;
 
 // The main window's layout with the camera panel grown by dx, dy dialog units: the tab
 // control, its frame and the left list grow, the controls right of and below them move

@@ -6,10 +6,11 @@
 #include "base/clock.h"
 #include "diag/trace.h"
 #include "i18n/string_table.h"
+#include "zarvon_version.h"
 
 namespace {
 
-constexpr const wchar_t* kVersionSuffix = L" V1.0.0.9";
+constexpr const wchar_t* kVersionSuffix = L" V" ZARVON_VERSION_W;
 
 bool SameAdapter(const NetCardEntry& a, const NetCardEntry& b) {
     return a.strMac == b.strMac && a.strDesc == b.strDesc;

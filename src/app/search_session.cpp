@@ -1,5 +1,6 @@
 #include "app/search_session.h"
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <unordered_set>
@@ -137,8 +138,10 @@ void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {
         if (done()) return;
         const uint64_t now = zv::TickCount64();
         if (now >= end) return;
-        // Short waits, so that bDone (a stop request among others) is looked at often.
-        if (!m_inbox.WaitFor(static_cast<uint32_t>(std::min<uint64_t>(end - now, 50)))) continue;
+        // One wait to the deadline: a message or WakePump (a stop request) ends it. The
+        // inbox waits in real time, the deadline is program time.
+        const double realMs = std::ceil(static_cast<double>(end - now) / zv::TimeScale());
+        if (!m_inbox.WaitFor(static_cast<uint32_t>(realMs))) continue;
         m_inbox.BeginDrain();
         SinkMessage msg;
         while (m_inbox.Pop(msg)) {
@@ -148,6 +151,8 @@ void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {
         }
     }
 }
+
+void CSearchSession::WakePump() { m_inbox.Push(SinkMessage{}); }
 
 void CSearchSession::Handle(SinkMessage& msg) {
     SearchEvent e;

@@ -88,6 +88,9 @@ public:
     void Pump(uint32_t nMs, const std::function<bool()>& bDone = nullptr);
     // What ends every Pump early (a stop request of the command line).
     void SetInterrupt(std::function<bool()> fn) { m_interrupt = std::move(fn); }
+    // Any thread: ends a running Pump's wait so it looks at bDone and the interrupt
+    // again (the command line calls it when a stop request comes).
+    void WakePump();
 
     // The newest entry received for a MAC text ("AA:BB:..", upper case) while the list
     // holds that MAC; false if none.
@@ -103,6 +106,8 @@ public:
     const COstrel& Finder() const { return m_finder; }
     const CUpdateThread& Scheduler() const { return m_updateThread; }
     size_t Pending() { return m_inbox.Size(); }
+    // Replies the inbox dropped at its bound (see CSinkQueue).
+    uint64_t InboxDropped() { return m_inbox.Dropped(); }
 
     // zv::IMessageSink, any thread (the scheduler posts here).
     bool PostMessage(uint32_t message, zv::WPARAM wParam, zv::LPARAM lParam) override;

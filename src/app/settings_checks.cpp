@@ -49,17 +49,13 @@ bool IsUnicast(uint32_t a) {
 
 bool CheckPortText(std::wstring_view text, uint16_t& nPort, std::wstring& strWhy) {
     const std::wstring t = Trimmed(text);
-    uint32_t v = 0;
-    bool bOk = !t.empty() && t.size() <= 5;
-    for (wchar_t c : t) {
-        if (c < L'0' || c > L'9') bOk = false;
-        v = v * 10 + uint32_t(c - L'0');
-    }
-    if (!bOk || v < 1 || v > 65535) {
+    // Five digits at most: "000080" is no port a user means.
+    const std::optional<uint32_t> v = t.size() <= 5 ? zv::ReadDecimal<uint32_t>(t) : std::nullopt;
+    if (!v || *v < 1 || *v > 65535) {
         strWhy = Fill(kPortRefused, t);
         return false;
     }
-    nPort = uint16_t(v);
+    nPort = uint16_t(*v);
     return true;
 }
 

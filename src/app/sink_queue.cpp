@@ -2,12 +2,60 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+
+#include "base/app_messages.h"
+
+namespace {
+
+bool IsCamera(const SinkMessage& m) {
+    return m.message == WM_SEARCH_RESULT && m.wParam == zv::WPARAM(SEARCH_EVENT_FOUND) &&
+           m.pBlock;
+}
+
+// MAC and address text of a found camera.
+std::string CameraKey(const SinkMessage& m) {
+    const CameraParams& p = m.pBlock->params;
+    std::string key(reinterpret_cast<const char*>(p.byMacAddr), 6);
+    key.append(p.szIP, strnlen(p.szIP, sizeof p.szIP));
+    return key;
+}
+
+}  // namespace
+
+void CSinkQueue::Enqueue(SinkMessage& msg) {
+    if (msg.message == WM_SEARCH_PRUNE && !m_queue.empty() &&
+        m_queue.back().message == WM_SEARCH_PRUNE)
+        return;
+    if (!IsCamera(msg)) {
+        m_queue.push_back(std::move(msg));
+        return;
+    }
+    std::string key = CameraKey(msg);
+    if (auto it = m_mapCameras.find(key); it != m_mapCameras.end()) {
+        it->second->pBlock = std::move(msg.pBlock);  // the newest reply wins
+        return;
+    }
+    if (m_mapCameras.size() >= kMaxQueuedCameras) {
+        ++m_nDropped;
+        return;
+    }
+    m_queue.push_back(std::move(msg));
+    m_mapCameras.emplace(std::move(key), &m_queue.back());
+}
+
+void CSinkQueue::IndexCameras() {
+    m_mapCameras.clear();
+    for (SinkMessage& m : m_queue)
+        if (IsCamera(m)) m_mapCameras.emplace(CameraKey(m), &m);
+}
 
 bool CSinkQueue::Push(SinkMessage msg) {
     bool bAsk = false;
     {
         std::lock_guard<std::mutex> lk(m_mu);
-        m_queue.push_back(std::move(msg));
+        Enqueue(msg);
+        if (m_queue.empty()) return false;
         bAsk = !m_bDrainPending;
         m_bDrainPending = true;
     }
@@ -23,6 +71,7 @@ void CSinkQueue::BeginDrain() {
 bool CSinkQueue::Pop(SinkMessage& out) {
     std::lock_guard<std::mutex> lk(m_mu);
     if (m_queue.empty()) return false;
+    if (IsCamera(m_queue.front())) m_mapCameras.erase(CameraKey(m_queue.front()));
     out = std::move(m_queue.front());
     m_queue.pop_front();
     return true;
@@ -47,9 +96,15 @@ void CSinkQueue::RemoveIf(const std::function<bool(const SinkMessage&)>& pred) {
                                     [&](const SinkMessage& m) { return !pred(m); });
     std::move(it, m_queue.end(), std::back_inserter(dropped));
     m_queue.erase(it, m_queue.end());
+    IndexCameras();
 }
 
 size_t CSinkQueue::Size() {
     std::lock_guard<std::mutex> lk(m_mu);
     return m_queue.size();
+}
+
+uint64_t CSinkQueue::Dropped() {
+    std::lock_guard<std::mutex> lk(m_mu);
+    return m_nDropped;
 }

@@ -6,6 +6,12 @@
 // thousands of replies never keeps the event loop from timers, input and repaints for
 // long, and a prune is never handled before the cameras that arrived ahead of it. The
 // command line waits on it instead.
+//
+// Its size stays bounded however long nobody drains it (the command line at a question
+// or a password prompt, a fleet and forged replies still arriving): a camera's newer
+// reply replaces its queued one (same MAC and address), a prune behind a prune adds
+// nothing, and past kMaxQueuedCameras queued cameras a reply from one not yet queued is
+// dropped, as the list drops a reply while it is busy: the camera's next reply adds it.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "base/message.h"
 #include "discovery/camera_types.h"
@@ -26,6 +34,8 @@ struct SinkMessage {
 
 class CSinkQueue {
 public:
+    static constexpr size_t kMaxQueuedCameras = 4096;
+
     // Any thread. Takes the message (and its block, if any). True when no drain is
     // pending: the caller then asks for one.
     bool Push(SinkMessage msg);
@@ -41,10 +51,20 @@ public:
     // Drops (and frees) the messages pred picks.
     void RemoveIf(const std::function<bool(const SinkMessage&)>& pred);
     size_t Size();
+    // Replies dropped at the bound since construction.
+    uint64_t Dropped();
 
 private:
+    // Under m_mu: takes the message into the queue, merges it, or drops it.
+    void Enqueue(SinkMessage& msg);
+    void IndexCameras();
+
     std::mutex m_mu;
     std::condition_variable m_cv;
     std::deque<SinkMessage> m_queue;
+    // The queued found-camera messages by MAC and address (a deque keeps its elements in
+    // place while the ends change).
+    std::unordered_map<std::string, SinkMessage*> m_mapCameras;
+    uint64_t m_nDropped = 0;
     bool m_bDrainPending = false;
 };

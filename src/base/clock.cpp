@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -11,27 +12,30 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-// Scaled time = base + (real - realBase) * scale; re-based on every scale change so the
-// clock never jumps backwards.
-struct ScaledClock {
-    std::mutex mu;
-    steady::time_point realBase = steady::now();
-    double baseMs = 0;
-    double scale = 1.0;
+// Scaled time = baseMs + (real - realBase) * scale. A reading takes the current state
+// through one atomic pointer, so a clock read never locks: many timers and jobs read it
+// at once. A scale change publishes a new state, re-based so the clock never jumps back;
+// old states stay alive (a test changes the scale a handful of times), as a reader may
+// still hold one.
+struct ClockState {
+    steady::time_point realBase;
+    double baseMs;
+    double scale;
 };
 
-ScaledClock& Clock() {
-    static ScaledClock c;
-    return c;
+std::mutex g_changeMu;  // scale changes only
+std::deque<ClockState>& States() {
+    static std::deque<ClockState> states{{steady::now(), 0.0, 1.0}};
+    return states;
 }
+std::atomic<const ClockState*> g_state{&States().front()};
 
 std::atomic<double> g_scale{1.0};
 
 double NowMs() {
-    ScaledClock& c = Clock();
-    std::lock_guard<std::mutex> lk(c.mu);
-    std::chrono::duration<double, std::milli> real = steady::now() - c.realBase;
-    return c.baseMs + real.count() * c.scale;
+    const ClockState* c = g_state.load(std::memory_order_acquire);
+    std::chrono::duration<double, std::milli> real = steady::now() - c->realBase;
+    return c->baseMs + real.count() * c->scale;
 }
 
 }  // namespace
@@ -47,13 +51,12 @@ void Sleep(uint32_t ms) {
 
 void SetTimeScale(double scale) {
     if (!(scale >= 1.0)) scale = 1.0;
-    ScaledClock& c = Clock();
-    std::lock_guard<std::mutex> lk(c.mu);
+    std::lock_guard<std::mutex> lk(g_changeMu);
+    const ClockState* c = g_state.load();
     auto now = steady::now();
-    std::chrono::duration<double, std::milli> real = now - c.realBase;
-    c.baseMs += real.count() * c.scale;
-    c.realBase = now;
-    c.scale = scale;
+    std::chrono::duration<double, std::milli> real = now - c->realBase;
+    States().push_back({now, c->baseMs + real.count() * c->scale, scale});
+    g_state.store(&States().back(), std::memory_order_release);
     g_scale.store(scale);
 }
 

@@ -44,9 +44,10 @@ public:
     CSocketWaiter(const CSocketWaiter&) = delete;
     CSocketWaiter& operator=(const CSocketWaiter&) = delete;
 
-    // Blocks until s is readable, Wake is called or ms pass. A set of the flags above;
-    // kError for a failed wait, kClosed for a socket that is no longer open. A Wake that
-    // came before the wait ends the next wait at once.
+    // Blocks until s is readable, Wake is called or ms pass (ms < 0: no time limit;
+    // s = kNoSocket: only Wake ends it early). A set of the flags above; kError for a
+    // failed wait, kClosed for a socket that is no longer open. A Wake that came before
+    // the wait ends the next wait at once.
     int Wait(socket_t s, int ms);
     void Wake();
 

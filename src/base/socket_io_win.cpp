@@ -98,12 +98,17 @@ void CSocketWaiter::Wake() {
 }
 
 int CSocketWaiter::Wait(socket_t s, int ms) {
+    if (s == kNoSocket && m_wake[0] == kNoSocket) {
+        // Nothing select could wait on: sleep out the time instead of failing at once.
+        ::Sleep(static_cast<DWORD>(ms < 0 ? 1000 : ms));
+        return kTimeout;
+    }
     fd_set readable;
     FD_ZERO(&readable);
-    FD_SET(s, &readable);
+    if (s != kNoSocket) FD_SET(s, &readable);
     if (m_wake[0] != kNoSocket) FD_SET(m_wake[0], &readable);
     timeval tv{ms / 1000, (ms % 1000) * 1000};
-    int r = ::select(0, &readable, nullptr, nullptr, &tv);
+    int r = ::select(0, &readable, nullptr, nullptr, ms < 0 ? nullptr : &tv);
     if (r == SOCKET_ERROR) return WSAGetLastError() == WSAENOTSOCK ? kClosed : kError;
     int result = kTimeout;
     if (m_wake[0] != kNoSocket && FD_ISSET(m_wake[0], &readable)) {
@@ -112,7 +117,7 @@ int CSocketWaiter::Wait(socket_t s, int ms) {
         }
         result |= kWoken;
     }
-    if (FD_ISSET(s, &readable)) result |= kReadable;
+    if (s != kNoSocket && FD_ISSET(s, &readable)) result |= kReadable;
     return result;
 }
 

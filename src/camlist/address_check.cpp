@@ -9,30 +9,6 @@
 
 namespace {
 
-template <class Char>
-std::optional<uint32_t> ParseDotted(std::basic_string_view<Char> s) {
-    uint32_t addr = 0;
-    int parts = 0;
-    size_t i = 0;
-    while (parts < 4) {
-        size_t digits = 0;
-        uint32_t v = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < 4) {
-            v = v * 10 + static_cast<uint32_t>(s[i] - '0');
-            ++i;
-            ++digits;
-        }
-        if (digits == 0 || digits > 3 || v > 255) return std::nullopt;
-        addr = addr << 8 | v;
-        if (++parts < 4) {
-            if (i >= s.size() || s[i] != '.') return std::nullopt;
-            ++i;
-        }
-    }
-    if (i != s.size()) return std::nullopt;
-    return addr;
-}
-
 std::optional<uint32_t> CameraAddress(const CameraEntry& e) {
     return ParseIpv4(zv::FieldText(e.params.szIP));
 }
@@ -44,9 +20,6 @@ bool UsableMask(uint32_t mask) {
 }
 
 }  // namespace
-
-std::optional<uint32_t> ParseIpv4(std::string_view s) { return ParseDotted(s); }
-std::optional<uint32_t> ParseIpv4(std::wstring_view s) { return ParseDotted(s); }
 
 std::wstring Ipv4Text(uint32_t a) {
     wchar_t buf[20];

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_text.h"
 #include "camlist/onekey_plan.h"
 #include "discovery/camera_types.h"
 #include "netinfo/net_card_info.h"
 
-// A strict dotted IPv4 text (four decimal numbers 0-255) as a host-order number.
-std::optional<uint32_t> ParseIpv4(std::string_view s);
-std::optional<uint32_t> ParseIpv4(std::wstring_view s);
+// The one strict dotted IPv4 reader of the program.
+using zv::ParseIpv4;
 std::wstring Ipv4Text(uint32_t addr);
 
 struct CameraFlags {

@@ -1,6 +1,13 @@
 #include "camlist/text_util.h"
 
+#include <algorithm>
 #include <climits>
+
+#include "base/number_text.h"
+
+#ifndef _WIN32
+#include <utf8proc.h>
+#endif
 
 namespace {
 
@@ -8,6 +15,9 @@ bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
+#ifdef _WIN32
+// The Windows console measures characters itself; the CLI there keeps to these ranges,
+// which match its East Asian double-width cells.
 struct Range {
     char32_t first, last;
 };
@@ -33,6 +43,14 @@ int Columns(char32_t c) {
     if (InRanges(c, kZeroWidth)) return 0;
     return InRanges(c, kWide) ? 2 : 1;
 }
+#else
+// The Unicode data of libutf8proc: every combining mark, emoji and wide character, kept
+// current by the distribution rather than by hand.
+int Columns(char32_t c) {
+    if (c > 0x10FFFF) return 1;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+}
+#endif
 
 }  // namespace
 
@@ -43,22 +61,8 @@ std::wstring_view TrimBlanks(std::wstring_view s) {
 }
 
 int ReadDecimal(std::wstring_view s) {
-    s = TrimBlanks(s);
-    bool bNegative = false;
-    if (!s.empty() && (s.front() == L'+' || s.front() == L'-')) {
-        bNegative = s.front() == L'-';
-        s.remove_prefix(1);
-    }
-    long long v = 0;
-    for (wchar_t c : s) {
-        if (c < L'0' || c > L'9') break;
-        v = v * 10 + (c - L'0');
-        if (v > static_cast<long long>(INT_MAX) + 1) break;
-    }
-    if (bNegative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    const int64_t v = zv::LeadingDecimal(s);
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
 std::wstring PadRight(std::wstring_view s, size_t nWidth) {

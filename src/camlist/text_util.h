@@ -12,9 +12,10 @@ std::wstring_view TrimBlanks(std::wstring_view s);
 int ReadDecimal(std::wstring_view s);
 // s followed by blanks up to nWidth characters; a longer s is kept whole.
 std::wstring PadRight(std::wstring_view s, size_t nWidth);
-// The columns a terminal gives s: two for East Asian wide and full-width characters (CJK,
-// kana, hangul, full-width forms, emoji), none for combining marks and zero-width
-// characters, one for everything else. The same in every locale.
+// The columns a terminal gives s, from libutf8proc's Unicode data (on Windows from the
+// console's double-width ranges): two for East Asian wide and full-width characters and
+// emoji, none for combining marks and zero-width characters, one for everything else.
+// The same in every locale.
 size_t DisplayColumns(std::wstring_view s);
 // s followed by blanks up to nColumns display columns; a wider s is kept whole.
 std::wstring PadToColumns(std::wstring_view s, size_t nColumns);

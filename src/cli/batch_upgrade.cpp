@@ -61,7 +61,9 @@ int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel
     }
     for (auto& r : running) collect(r.first, *r.second);  // interrupted: abort the rest
 
-    int rc = EXIT_DONE;
+    // A camera the search never listed exits 3, as with one camera; a job that ran and
+    // failed is the graver news and exits 1.
+    bool bFailed = false, bMissing = false;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Outcome& o = outcomes[i];
         std::wstring ip =
@@ -70,9 +72,12 @@ int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel
                               : !o.bRan && o.strText.empty() ? L"aborted"
                                                              : o.strText;
         if (!jobs[i].bFound) ip = L"-";
-        if (!o.bRan || o.nStatus != UPG_STATUS_DONE) rc = EXIT_FAILED;
+        if (!jobs[i].bFound)
+            bMissing = true;
+        else if (!o.bRan || o.nStatus != UPG_STATUS_DONE)
+            bFailed = true;
         std::printf("%s\n", zv::WideToOem(jobs[i].strMac + L" " + ip + L" " + result).c_str());
     }
     std::fflush(stdout);
-    return rc;
+    return bFailed ? EXIT_FAILED : bMissing ? EXIT_NOT_FOUND : EXIT_DONE;
 }

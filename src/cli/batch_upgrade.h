@@ -16,6 +16,7 @@ struct BatchJob {
 };
 
 // Runs the jobs and prints "MAC IP result" per camera, in the given order, at the end.
-// EXIT_DONE when every job finished with status 38, else EXIT_FAILED.
+// EXIT_DONE when every job finished with status 38; EXIT_FAILED when a found camera's job
+// did not; else EXIT_NOT_FOUND when a camera was never listed.
 int RunBatch(CSearchSession& session, std::vector<BatchJob>& jobs, int nParallel,
              CConfirmOnce& confirm, const std::wstring& strUser, const std::wstring& strPwd);

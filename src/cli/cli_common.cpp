@@ -4,15 +4,13 @@
 #include <cwchar>
 #include <memory>
 
+#include "base/number_text.h"
 #include "base/socket_compat.h"
 #include "base/text_conv.h"
 #include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 
-bool IsIpv4(const std::string& s) {
-    in_addr a{};
-    return inet_pton(AF_INET, s.c_str(), &a) == 1;
-}
+bool IsIpv4(const std::string& s) { return zv::ParseIpv4(s).has_value(); }
 
 NetCardEntry FlagCard(const BoundAdapter& bound) {
     if (bound.bListed) return bound.card;

@@ -14,6 +14,7 @@
 #include "cli/stop_signals.h"
 #include "cli/upgrade_command.h"
 #include "i18n/string_table.h"
+#include "zarvon_version.h"
 
 int main(int argc, char** argv) {
     InstallStopSignals();

@@ -6,6 +6,7 @@
 #include "camlist/export_formats.h"
 #include "cli/cli_common.h"
 #include "cli/option_wiring.h"
+#include "cli/stop_signals.h"
 
 CLI::App* AddExportCommand(CLI::App& app, SearchOptions& opt) {
     CLI::App* cmd = app.add_subcommand("export", "search and write the list to FILE");
@@ -24,6 +25,7 @@ int CmdExport(const SearchOptions& opt) {
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
     CSearchSession session;
+    CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     session.Stop();
     switch (ExportCameras(session.List(), opt.strFile, format, FlagCard(bound))) {

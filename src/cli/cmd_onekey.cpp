@@ -11,6 +11,7 @@
 #include "cli/cmd_onekey_all.h"
 #include "cli/option_wiring.h"
 #include "cli/settings_exchange.h"
+#include "cli/stop_signals.h"
 #include "i18n/string_table.h"
 
 namespace {
@@ -94,6 +95,7 @@ int CmdOneKey(const SetOptions& opt) {
         return EXIT_NO_ADAPTER;
     }
     CSearchSession session;
+    CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     CameraEntry entry{}, request{};
     if (int rc = FindCamera(session, bound, opt.dSeconds, strMac, entry)) return rc;
     // The rest of the search pass, so that the cameras it must not collide with are listed.

@@ -75,6 +75,7 @@ int CmdOneKeyAll(const SetOptions& opt) {
         return EXIT_NO_ADAPTER;
     }
     CSearchSession session;
+    CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     std::vector<Move> moves = PlanMoves(session.List().Cameras(), bound.card, *space);
 

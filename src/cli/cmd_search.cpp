@@ -10,6 +10,7 @@
 #include "cli/camera_text.h"
 #include "cli/cli_common.h"
 #include "cli/option_wiring.h"
+#include "cli/stop_signals.h"
 
 CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& opt) {
     CLI::App* cmd = app.add_subcommand("search", "search and print the cameras found");
@@ -21,6 +22,7 @@ int CmdSearch(const SearchOptions& opt) {
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
     CSearchSession session;
+    CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     session.Stop();
     const std::vector<CameraEntry>& cams = session.List().Cameras();

@@ -7,6 +7,7 @@
 #include "cli/cli_common.h"
 #include "cli/option_wiring.h"
 #include "cli/settings_exchange.h"
+#include "cli/stop_signals.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int CmdSet(const SetOptions& opt) {
     std::wstring strUser, strPwd;
     if (int rc = ReadCredentials(opt, strUser, strPwd)) return rc;
     CSearchSession session;
+    CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     CameraEntry found{}, request{};
     if (int rc = FindCamera(session, bound, opt.dSeconds, strMac, found)) return rc;
     if (!BuildSettingsRequest(found, edits, strUser, strPwd, request, strWhy)) {

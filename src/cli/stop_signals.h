@@ -2,8 +2,10 @@
 // says so on a line of its own and exits with EXIT_FAILED. POSIX: SIGINT, SIGTERM and
 // SIGHUP, blocked in every thread and taken by one waiting thread, so no worker's system
 // call is cut short by them. Windows: Ctrl+C, Ctrl+Break and closing the console, taken
-// by the console's control handler. The commands poll StopSignal() where they wait.
+// by the console's control handler. The commands look at StopSignal() where they wait,
+// and a wait that blocks registers a CStopWake so that a stop request ends it at once.
 #pragma once
+#include <functional>
 #include <string>
 
 // Call first in main, before any other thread starts.
@@ -25,3 +27,16 @@ public:
     CStdinWait(const CStdinWait&) = delete;
     CStdinWait& operator=(const CStdinWait&) = delete;
 };
+
+// While one lives, a stop request calls fn (on the thread that takes the request), so a
+// wait that blocks until its deadline ends at once. One at a time; fn must be safe to call
+// from any thread.
+class CStopWake {
+public:
+    explicit CStopWake(std::function<void()> fn);
+    ~CStopWake();
+    CStopWake(const CStopWake&) = delete;
+    CStopWake& operator=(const CStopWake&) = delete;
+};
+// The platform layer calls it once the stop request is recorded.
+void RunStopWake();

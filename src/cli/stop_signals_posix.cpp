@@ -67,6 +67,7 @@ void WaitForSignals(sigset_t set) {
         if (sigwait(&set, &s) != 0) continue;
         int none = 0;
         g_nSignal.compare_exchange_strong(none, s);
+        RunStopWake();
         if (const char* what = g_pStdinWhat.exchange(nullptr)) {
             RestoreTerminal();
             std::fflush(stdout);

@@ -40,6 +40,7 @@ void SignalExiting() { SetEvent(g_hExiting); }
 BOOL WINAPI OnConsoleEvent(DWORD dwEvent) {
     int none = 0;
     g_nSignal.compare_exchange_strong(none, static_cast<int>(dwEvent) + 1);
+    RunStopWake();
     if (const char* what = g_pStdinWhat.exchange(nullptr)) {
         if (void (*restore)() = g_pfnRestore.load()) restore();
         std::fflush(stdout);

@@ -173,6 +173,7 @@ int RunUpgradeCommand(const UpgradeCommandArgs& args) {
     }
 
     CSearchSession session;
+    CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     if (macs.size() == 1 && !args.bAll) {
         CameraEntry entry{};
         if (int rc = FindCamera(session, bound, args.dSeconds, macs[0], entry)) return rc;

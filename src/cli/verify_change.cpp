@@ -1,5 +1,7 @@
 #include "cli/verify_change.h"
 
+#include <algorithm>
+
 #include "base/clock.h"
 #include "cli/cli_common.h"
 #include "cli/stop_signals.h"
@@ -15,7 +17,9 @@ CChangeWatch::~CChangeWatch() { m_session.SetObserver(nullptr); }
 
 size_t CChangeWatch::Add(const CameraParams& sent, double dSeconds) {
     m_vecWatch.emplace_back();
-    m_vecWatch.back().Start(sent, zv::TickCount64(), Millis(dSeconds));
+    const uint64_t now = zv::TickCount64();
+    m_vecWatch.back().Start(sent, now, Millis(dSeconds));
+    m_nEndMs = std::max<uint64_t>(m_nEndMs, now + Millis(dSeconds));
     return m_vecWatch.size() - 1;
 }
 
@@ -26,8 +30,12 @@ void CChangeWatch::Run() {
             if (!v.Verified() && !v.Expired(now)) return false;
         return true;
     };
-    // The pump returns at once on a stop request: so must this loop.
-    while (!settled() && StopSignal() == 0) m_session.Pump(50, settled);
+    // One wait until the last watch is over; an answer or a stop request ends it early.
+    while (!settled() && StopSignal() == 0) {
+        const uint64_t now = zv::TickCount64();
+        if (now >= m_nEndMs) break;
+        m_session.Pump(static_cast<uint32_t>(m_nEndMs - now), settled);
+    }
 }
 
 std::wstring VerifyLine(const CSettingsVerifier& v, double dSeconds) {

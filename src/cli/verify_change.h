@@ -23,6 +23,7 @@ public:
 private:
     CSearchSession& m_session;
     std::vector<CSettingsVerifier> m_vecWatch;
+    uint64_t m_nEndMs = 0;  // when the last watch's wait is over
 };
 
 // "verified: MAC at IP:PORT" or "not verified: MAC not seen with the new settings

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/socket_compat.h"
+#include "discovery/camera_types.h"
 
 struct AdapterLink {
     in_addr addr{};         // the adapter's address
@@ -31,3 +32,17 @@ int SendOnAdapter(zv::socket_t s, const AdapterLink& link, const uint8_t* data, 
 // did not fit), or -1 on an error. bOurs tells whether it arrived for the adapter.
 int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size_t len,
                      bool& bOurs);
+
+// The datagrams one ReceiveBatch took off the socket.
+struct DatagramBatch {
+    static constexpr int kMax = 64;
+    uint8_t buf[kMax][DISCOVERY_RECV_BUFFER];
+    int len[kMax];    // true length: more than the buffer when it did not fit
+    bool ours[kMax];  // arrived for the adapter
+};
+
+// Takes without waiting as many pending datagrams as the batch holds: Linux reads them
+// with one recvmmsg, each with its arrival record; elsewhere one datagram per call (a
+// zero-length one, or a pending error, is consumed and not counted). The count, 0 when
+// none was pending, -1 on an error.
+int ReceiveBatch(zv::socket_t s, const AdapterLink& link, DatagramBatch& batch);

@@ -3,6 +3,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/packet_info_posix.h"
@@ -72,6 +73,21 @@ int SendOnAdapter(zv::socket_t s, const AdapterLink& link, const uint8_t* data, 
     return static_cast<int>(::sendmsg(s, &h, MSG_NOSIGNAL));
 }
 
+namespace {
+
+// Whether a datagram with this arrival record came for the adapter.
+bool ArrivedFor(const AdapterLink& link, msghdr& h) {
+    if (link.nIfIndex == 0) return true;  // bound to the address itself: the system chose
+    in_pktinfo info{};
+    if (!zv::FindPacketInfo(h, info)) return false;
+    uint32_t dst = info.ipi_addr.s_addr;
+    return static_cast<unsigned>(info.ipi_ifindex) == link.nIfIndex &&
+           (dst == link.addr.s_addr || dst == htonl(INADDR_BROADCAST) ||
+            dst == link.bcast.s_addr);
+}
+
+}  // namespace
+
 int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size_t len,
                      bool& bOurs) {
     iovec iov{buf, len};
@@ -87,13 +103,33 @@ int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size
     // MSG_TRUNC: the true length, so a datagram that did not fit is seen as such.
     ssize_t n = ::recvmsg(s, &h, MSG_TRUNC | MSG_DONTWAIT);
     if (n < 0) return -1;
-    bOurs = link.nIfIndex == 0;  // bound to the address itself: the system chose already
-    in_pktinfo info{};
-    if (!bOurs && zv::FindPacketInfo(h, info)) {
-        uint32_t dst = info.ipi_addr.s_addr;
-        bOurs =
-            static_cast<unsigned>(info.ipi_ifindex) == link.nIfIndex &&
-            (dst == link.addr.s_addr || dst == htonl(INADDR_BROADCAST) || dst == link.bcast.s_addr);
-    }
+    bOurs = ArrivedFor(link, h);
     return static_cast<int>(n);
+}
+
+int ReceiveBatch(zv::socket_t s, const AdapterLink& link, DatagramBatch& batch) {
+    constexpr int kMax = DatagramBatch::kMax;
+    mmsghdr msgs[kMax];
+    iovec iov[kMax];
+    sockaddr_in from[kMax];
+    alignas(cmsghdr) uint8_t ctl[kMax][zv::kPacketInfoSpace];
+    for (int i = 0; i < kMax; ++i) {
+        iov[i] = {batch.buf[i], sizeof batch.buf[i]};
+        msgs[i] = mmsghdr{};
+        msghdr& h = msgs[i].msg_hdr;
+        h.msg_name = &from[i];
+        h.msg_namelen = sizeof from[i];
+        h.msg_iov = &iov[i];
+        h.msg_iovlen = 1;
+        h.msg_control = ctl[i];
+        h.msg_controllen = sizeof ctl[i];
+    }
+    // MSG_TRUNC: each message's true length, so one that did not fit is seen as such.
+    int n = ::recvmmsg(s, msgs, kMax, MSG_TRUNC | MSG_DONTWAIT, nullptr);
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    for (int i = 0; i < n; ++i) {
+        batch.len[i] = static_cast<int>(msgs[i].msg_len);
+        batch.ours[i] = ArrivedFor(link, msgs[i].msg_hdr);
+    }
+    return n;
 }

@@ -2,6 +2,8 @@
 // arrive on that adapter and sends out of it, so the tie is the bind itself.
 #include "discovery/adapter_link.h"
 
+#include "base/socket_io.h"
+
 void FindAdapterLink(in_addr addr, AdapterLink& link) {
     link = AdapterLink{};
     link.addr = addr;
@@ -30,4 +32,16 @@ int ReceiveOnAdapter(zv::socket_t s, const AdapterLink&, uint8_t* buf, size_t le
                        reinterpret_cast<sockaddr*>(&from), &fromLen);
     bOurs = true;
     return r == SOCKET_ERROR ? -1 : r;
+}
+
+int ReceiveBatch(zv::socket_t s, const AdapterLink& link, DatagramBatch& batch) {
+    // One datagram per readable signal, as Winsock reports it pending.
+    if (zv::PendingBytes(s) <= 0) {
+        zv::DiscardDatagram(s);  // zero-length datagram or pending error
+        return 0;
+    }
+    int n = ReceiveOnAdapter(s, link, batch.buf[0], sizeof batch.buf[0], batch.ours[0]);
+    if (n < 0) return -1;
+    batch.len[0] = n;
+    return 1;
 }

@@ -14,11 +14,12 @@
 namespace {
 
 // Safety net only: the listener is woken explicitly whenever it must look again.
-constexpr int kWaitSafetyMs = 1000;
+constexpr int kWaitSafetyMs = 30000;
 
 }  // namespace
 
-COstrel::COstrel() : m_waiter(std::make_unique<zv::CSocketWaiter>()) {}
+COstrel::COstrel()
+    : m_waiter(std::make_unique<zv::CSocketWaiter>()), m_batch(std::make_unique<DatagramBatch>()) {}
 
 COstrel::~COstrel() {
     // The owner stops the listener first; a thread still held here would end the process.
@@ -162,14 +163,17 @@ void COstrel::ListenThread(COstrel* self) {
 
 void COstrel::ListenOnce() {
     ++m_nListenTurns;
-    if (m_bSockInit == 0) {
-        zv::Sleep(20);
-        return;
-    }
     m_bInWait = true;
     zv::socket_t s = m_fdRead;
-    if (m_bSockInit == 0 || s == zv::kNoSocket || m_bStop != 0) {
+    if (m_bStop != 0) {
         m_bInWait = false;
+        return;
+    }
+    if (m_bSockInit == 0 || s == zv::kNoSocket) {
+        m_bInWait = false;
+        // No socket yet (or binding keeps failing): sleep until initsocket or a stop
+        // wakes the listener; the limit is a safety net only.
+        m_waiter->Wait(zv::kNoSocket, kWaitSafetyMs);
         return;
     }
     // Blocks until a reply is pending or someone wakes us (stop, socket change): no
@@ -183,28 +187,36 @@ void COstrel::ListenOnce() {
 }
 
 void COstrel::HandleReadable(zv::socket_t s) {
-    if (zv::PendingBytes(s) > 0) {
-        uint8_t buf[DISCOVERY_RECV_BUFFER] = {};
-        bool ours = false;
-        int n = ReceiveOnAdapter(s, m_link, buf, sizeof buf, ours);
-        if (n < 0 || static_cast<size_t>(n) > sizeof buf) {
-            TraceOut("\n recvfrom nRet=%d", -1);
+    DatagramBatch& batch = *m_batch;
+    // Everything queued, a batch per call, so a burst costs a call per batch, not three
+    // per datagram. A stop or a socket change ends it between batches.
+    for (;;) {
+        int n = ReceiveBatch(s, m_link, batch);
+        if (n < 0) {
+            TraceOut("\n recvfrom nRet=%d", -1);  // the failed call took the error off
             return;
         }
-        if (!ours) return;  // arrived on another adapter
-        HandleReplyDatagram(buf, static_cast<size_t>(n), m_pfnCallback.load(), m_pUser.load());
-        return;
+        SearchCallback cb = m_pfnCallback.load();
+        void* user = m_pUser.load();
+        for (int i = 0; i < n; ++i) {
+            const int len = batch.len[i];
+            if (len > static_cast<int>(DISCOVERY_RECV_BUFFER)) {
+                TraceOut("\n recvfrom nRet=%d", -1);
+                continue;
+            }
+            // A zero-length datagram is consumed and carries nothing; one for another
+            // adapter is not ours.
+            if (len <= 0 || !batch.ours[i]) continue;
+            HandleReplyDatagram(batch.buf[i], static_cast<size_t>(len), cb, user);
+        }
+        if (n < DatagramBatch::kMax || m_bStop != 0 || m_bSockInit == 0) return;
     }
-    // Readable with nothing pending: a zero-length datagram (or a pending error).
-    // Consume it, or the socket would stay readable and the wait would spin.
-    zv::DiscardDatagram(s);
 }
 
 void COstrel::CloseListenThread() {
     if (m_hThread.joinable()) {
         m_bStop = 1;
-        WakeListener();
-        zv::Sleep(200);
+        WakeListener();  // ends its wait at once: no fixed delay before the join
         m_hThread.join();
     }
     TraceOut("\n CloseListenThread");

@@ -78,4 +78,5 @@ private:
     AdapterLink m_link;  // the adapter of m_sock; set by initsocket under m_sockMu
     std::unique_ptr<zv::CSocketWaiter> m_waiter;  // the listener's wait, which a stop ends
     std::atomic<bool> m_bInWait{false};           // listener is using m_fdRead
+    std::unique_ptr<DatagramBatch> m_batch;       // the listener's receive buffers
 };

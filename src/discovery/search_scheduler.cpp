@@ -11,9 +11,7 @@
 namespace {
 
 constexpr uint32_t kSearchPeriodMs = 2000;
-constexpr uint32_t kPollMs = 50;
 constexpr uint32_t kPruneDelayMs = 200;
-constexpr uint32_t kQuitRepeatMs = 100;
 
 std::atomic<long> g_liveEntries{0};
 
@@ -48,6 +46,7 @@ int CUpdateThread::Start(zv::IMessageSink* owner, COstrel* engine) {
     m_pOwner = owner;
     m_pEngine = engine;
     m_bExit = 0;
+    m_stopEvent.Reset();
     m_nThreadId = zv::CreateThreadQueue();
     m_bRunning = true;
     try {
@@ -64,10 +63,10 @@ int CUpdateThread::Start(zv::IMessageSink* owner, COstrel* engine) {
 void CUpdateThread::ReleaseUpdateThread() {
     if (!m_hThread.joinable()) return;
     m_bExit = 1;
-    do {
-        zv::PostThreadMessage(m_nThreadId, zv::WM_QUIT, 0, 0);
-        zv::Sleep(kQuitRepeatMs);
-    } while (m_bRunning.load());
+    // Wakes the thread wherever it sleeps (its queue, or the wait before a prune); a
+    // thread that already ended its queue just fails the post.
+    m_stopEvent.Set();
+    zv::PostThreadMessage(m_nThreadId, zv::WM_QUIT, 0, 0);
     m_hThread.join();
     m_nThreadId = 0;
 }
@@ -90,36 +89,35 @@ void CUpdateThread::SendSettings(CameraEntry* entry) {
 void CUpdateThread::Run() {
     const int32_t id = m_nThreadId;
     uint32_t next = zv::GetTickCount();
-    uint32_t seen = next;  // the clock as read by the previous pass
     int hits = 0;
 
     while (m_bExit == 0) {
+        // Sleeps until the next pass is due or a message comes, whichever is first.
+        uint32_t now = zv::GetTickCount();
+        uint32_t wait = Before(now, next) ? next - now : 0;
         zv::Message msg;
-        if (zv::PeekThreadMessage(id, msg)) {
+        if (zv::WaitThreadMessage(id, msg, wait)) {
             if (msg.message == zv::WM_QUIT) break;
             if (msg.message == WM_SEARCH_NOW) {
-                next = seen;
+                next = now;  // due at once, and the second of its pair
                 hits = 1;
             } else if (msg.message == WM_SEND_SETTINGS && msg.wParam != 0) {
                 SendSettings(reinterpret_cast<CameraEntry*>(msg.wParam));
-                next = seen;
+                next = now;
                 hits = 1;
             }
         }
-
-        uint32_t now = zv::GetTickCount();
-        seen = now;
-        if (Before(now, next)) {
-            zv::Sleep(kPollMs);
-            continue;
-        }
+        if (m_bExit != 0) break;
+        now = zv::GetTickCount();
+        if (Before(now, next)) continue;
         if (m_pEngine && m_pOwner) {
             int r = m_pEngine->SearchOnce();
             if (r != 0) {
                 m_pOwner->PostMessage(WM_SEARCH_RESULT, static_cast<zv::WPARAM>(r), 0);
             } else if (++hits >= 2) {
                 hits = 0;
-                zv::Sleep(kPruneDelayMs);
+                // A stop cuts the delay short and drops the prune.
+                if (m_stopEvent.Wait(kPruneDelayMs) || m_bExit != 0) break;
                 m_pOwner->PostMessage(WM_SEARCH_PRUNE, 0, 0);
             }
         }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "base/event.h"
 #include "base/message.h"
 #include "discovery/camera_types.h"
 
@@ -36,7 +37,7 @@ public:
     // Sets m_pOwner and m_pEngine, clears m_bExit and starts ThreadUpdate. The thread's
     // queue exists when this returns, so the owner may post at once. 1 started, 0 not.
     int Start(zv::IMessageSink* owner, COstrel* engine);
-    // Stops the thread: m_bExit, then WM_QUIT every 100 ms until it has ended.
+    // Stops the thread: m_bExit, wakes it (WM_QUIT) and joins it.
     void ReleaseUpdateThread();
     static void ThreadUpdate(CUpdateThread* self);
 
@@ -50,4 +51,5 @@ private:
     void Run();
     void SendSettings(CameraEntry* entry);
     std::atomic<bool> m_bRunning{false};
+    zv::CManualResetEvent m_stopEvent;  // set by ReleaseUpdateThread
 };

@@ -6,11 +6,18 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/number_text.h"
 #include "diag/trace.h"
 #include "http/trace_texts.h"
 
@@ -89,12 +96,7 @@ void ShutdownBoth(zv::socket_t s) {
 #endif
 }
 
-bool ResolveIPv4(const std::string& host, in_addr& out) {
-    auto a = inet_addr(host.c_str());
-    if (a != INADDR_NONE) {
-        out.s_addr = a;
-        return true;
-    }
+bool LookUpName(const std::string& host, in_addr& out) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -102,6 +104,56 @@ bool ResolveIPv4(const std::string& host, in_addr& out) {
     if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
     out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
     freeaddrinfo(res);
+    return true;
+}
+
+// A name lookup in flight; shared with the thread that runs it.
+struct NameLookup {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool bDone = false;
+    bool bFound = false;
+    in_addr addr{};
+};
+
+// The resolver runs on a thread of its own that nobody joins, so a stop (or the request's
+// deadline) ends the wait at once instead of after the resolver's own time-outs; a lookup
+// left behind ends by itself and frees what it shares.
+bool ResolveIPv4(const std::string& host, in_addr& out, const std::atomic<uint8_t>& bStop,
+                 uint64_t nDeadline) {
+    if (std::optional<uint32_t> a = zv::ParseIpv4(host)) {
+        out.s_addr = htonl(*a);
+        return true;
+    }
+    // A name whose last label starts with a digit is a malformed address ("010.1.1.1",
+    // "0x7f.1"), which the resolver would read as octal or hexadecimal: refused.
+    const size_t lastDot = host.rfind('.');
+    const size_t top = lastDot == std::string::npos ? 0 : lastDot + 1;
+    if (top < host.size() && host[top] >= '0' && host[top] <= '9') return false;
+    auto lookup = std::make_shared<NameLookup>();
+    try {
+        std::thread([lookup, host] {
+            in_addr found{};
+            bool ok = LookUpName(host, found);
+            std::lock_guard<std::mutex> lk(lookup->mu);
+            lookup->bFound = ok;
+            lookup->addr = found;
+            lookup->bDone = true;
+            lookup->cv.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return LookUpName(host, out);
+    }
+    std::unique_lock<std::mutex> lk(lookup->mu);
+    while (!lookup->bDone && !bStop) {
+        uint64_t now = zv::TickCount64();
+        if (now >= nDeadline) return false;
+        // The stop flag is only read, so the wait looks at it every poll step.
+        uint64_t slice = std::min<uint64_t>(nDeadline - now, kPollStepMs);
+        lookup->cv.wait_for(lk, std::chrono::microseconds(ScaledMicros(static_cast<long long>(slice))));
+    }
+    if (!lookup->bDone || !lookup->bFound) return false;
+    out = lookup->addr;
     return true;
 }
 
@@ -347,7 +399,7 @@ int CCgiSock::ConnectServer(const std::string& host, int port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (!ResolveIPv4(host, addr.sin_addr)) return 0;  // stays 9; closed at the request's end
+    if (!ResolveIPv4(host, addr.sin_addr, m_bStop, m_nDeadline)) return 0;  // stays 9; closed at the request's end
     ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     if (!WaitValidConnect(true, s, 0)) {
         CloseSocket();
@@ -436,7 +488,7 @@ int CCgiSock::SendCgiCmd(const std::string& url, int timeout) {
     const std::string hostLine = port == 80 ? host : host + ":" + std::to_string(port);
     // A request that would not fit the buffer is refused whole, never cut.
     if (!urlOk || path.size() + hostLine.size() + sizeof kFormat - 5 > kSendBufSize - 1) {
-        TraceOut(kTraceBadUrl, url.c_str());
+        TraceOut(kTraceBadUrl, zv::http::UrlForTrace(url).c_str());
         m_nRetVal = RET_BAD_URL;
         return 0;
     }
@@ -476,7 +528,7 @@ int CCgiSock::SendCgiCmd_DownloadFile(const std::string& url, int timeout, char*
                                path.c_str(), host.c_str(), port);
     if (buffer == nullptr) bufferSize = 0;
     if (reqLen < 0 || static_cast<size_t>(reqLen) >= sizeof req) {
-        TraceOut(kTraceBadUrl, url.c_str());
+        TraceOut(kTraceBadUrl, zv::http::UrlForTrace(url).c_str());
         m_nRetVal = RET_BAD_URL;
     } else if (!ConnectServer(host, port)) {
         TraceOut("\r\n---Connect: %s Port: %d Fail---", host.c_str(), port);

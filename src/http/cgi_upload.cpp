@@ -172,7 +172,7 @@ int CCgiSock::SendCgiCmd_UpgradeFile(const std::string& url, int timeout,
                 static_cast<size_t>(formatHead(999999999999999999LL)) < sizeof head;
     int fileCode = RET_OK;
     if (!urlOk || !fits || zv::http::HasControlChar(path8) || zv::http::HasControlChar(md5)) {
-        TraceOut(kTraceBadUrl, url.c_str());
+        TraceOut(kTraceBadUrl, zv::http::UrlForTrace(url).c_str());
         m_nRetVal = RET_BAD_URL;
     } else if (fileCode = OpenFirmwareFile(filePath, file, size); fileCode != RET_OK) {
         m_nRetVal = fileCode;  // before any connection

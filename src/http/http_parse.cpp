@@ -1,5 +1,6 @@
 #include "http/http_parse.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -7,24 +8,11 @@
 #include <cwctype>
 #include <vector>
 
+#include "base/number_text.h"
 #include "base/text_conv.h"
 
 namespace zv::http {
 namespace {
-
-// atoi-style reading: optional sign, leading digits, 0 when there are none; saturates
-// instead of overflowing.
-long long LeadingNumber(std::string_view s) {
-    size_t i = 0;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    return neg ? -v : v;
-}
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -38,6 +26,19 @@ bool Contains(std::wstring_view text, const wchar_t* word) {
     return text.find(word) != std::wstring_view::npos;
 }
 
+// A camera reads its query keys without regard to case.
+bool IsSecretKey(std::string_view key) {
+    static constexpr std::string_view kSecretKeys[] = {"pwd=", "loginpas="};
+    for (std::string_view secret : kSecretKeys) {
+        if (key.size() != secret.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(key[i])) == secret[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool HasControlChar(std::string_view text) {
@@ -46,10 +47,30 @@ bool HasControlChar(std::string_view text) {
     return false;
 }
 
+std::string UrlForTrace(std::string_view url) {
+    std::string out;
+    size_t i = 0;
+    while (i < url.size()) {
+        const char c = url[i++];
+        out.push_back(c);
+        if (c != '?' && c != '&') continue;
+        // A parameter starts here; a password's value runs to the next '&' (a '?' in it
+        // travels raw), so all of it is masked.
+        const size_t amp = std::min(url.find('&', i), url.size());
+        std::string_view param = url.substr(i, amp - i);
+        std::string_view key = param.substr(0, param.find('=') + 1);
+        if (IsSecretKey(key)) {
+            out.append(key).append("***");
+            i = amp;
+        }
+    }
+    return out;
+}
+
 bool ParseUrl(std::string_view url, UrlParts& out) {
     if (HasControlChar(url)) return false;
-    if (url.find("http://") == std::string_view::npos) return false;
-    std::string_view rest = url.substr(7);  // the scheme is taken to stand at the front
+    if (!url.starts_with("http://")) return false;
+    std::string_view rest = url.substr(7);
     size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return false;
     std::string_view authority = rest.substr(0, slash);
@@ -58,7 +79,8 @@ bool ParseUrl(std::string_view url, UrlParts& out) {
     std::string_view host = authority;
     if (colon != std::string_view::npos) {
         host = authority.substr(0, colon);
-        long long p = LeadingNumber(authority.substr(colon + 1));
+        // atoi's reading: the leading digits, 0 when there are none.
+        const int64_t p = zv::LeadingDecimal(authority.substr(colon + 1));
         // A port outside 16 bits would silently wrap to another service.
         if (p < 0 || p > 65535) return false;
         port = static_cast<int>(p);

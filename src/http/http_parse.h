@@ -21,11 +21,15 @@ struct UrlParts {
     std::string path;  // begins with "/"
 };
 
-// Splits "http://host[:port]/path". False when the scheme is missing, there is no "/"
+// Splits "http://host[:port]/path". False when the URL does not start with the scheme, there is no "/"
 // after the authority, the host is empty or longer than 19 characters, the port is
 // outside 0..65535, or the URL holds a control character (which could start a header
 // line of its own).
 bool ParseUrl(std::string_view url, UrlParts& out);
+
+// The URL as a trace may show it: the values of the password parameters ("pwd=",
+// "loginpas=") replaced by "***", whatever else the URL holds.
+std::string UrlForTrace(std::string_view url);
 
 // True when text holds a byte below 0x20 or 0x7F.
 bool HasControlChar(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "http/result_codes.h"
 
 namespace zv::http {
@@ -66,13 +67,10 @@ int StatusLineCode(int status) {
 
 bool ParseLengthValue(std::string_view text, uint64_t& value) {
     text = TrimBlanks(text);
-    if (text.empty()) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value =
-            value > 99999999999999999ULL ? UINT64_MAX : value * 10 + static_cast<unsigned>(c - '0');
-    }
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit)) return false;
+    // Digits beyond 64 bits read as the largest length, which every limit refuses.
+    value = zv::ReadDecimal<uint64_t>(text).value_or(UINT64_MAX);
     return true;
 }
 

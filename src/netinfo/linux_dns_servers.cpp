@@ -11,14 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/number_text.h"
 #include "netinfo/linux_adapter_source.h"
 
 namespace {
 
-bool IsIpv4(const std::string& s) {
-    in_addr a{};
-    return inet_pton(AF_INET, s.c_str(), &a) == 1;
-}
+bool IsIpv4(const std::string& s) { return zv::ParseIpv4(s).has_value(); }
 
 bool IsLoopback(const std::string& s) { return s.rfind("127.", 0) == 0; }
 

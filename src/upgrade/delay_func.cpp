@@ -28,6 +28,7 @@ void CDelayFunc::ReleaseTimer() {
         TraceOut("\r\n---CDelayFunc::ReleaseTimer---begin2---");
         m_bExit = 1;
         m_hRunEvent->Set();
+        m_wake.Set();
         m_hThread.join();
     }
     m_hRunEvent.reset();
@@ -37,11 +38,13 @@ void CDelayFunc::ReleaseTimer() {
 void CDelayFunc::SwitchOn() {
     m_bRestart = 1;
     if (m_hRunEvent) m_hRunEvent->Set();
+    m_wake.Set();
 }
 
 void CDelayFunc::SwitchOff() {
     m_bRestart = 0;
     if (m_hRunEvent) m_hRunEvent->Reset();
+    m_wake.Set();
 }
 
 void CDelayFunc::ThreadTimer(CDelayFunc* self) {
@@ -57,13 +60,15 @@ void CDelayFunc::ProcessTimer() {
         while (!m_hRunEvent->Wait(60000)) {
         }
         if (m_bExit) break;
+        ++m_nPasses;
         uint32_t now = zv::GetTickCount();
         if (m_bRestart) {
             last = now;
             m_bRestart = 0;
         }
         if (now - last < kPeriodMs) {
-            zv::Sleep(kPollMs);
+            // Sleeps until the period is over; a switch or a stop ends it early.
+            m_wake.Wait(kPeriodMs - (now - last));
             continue;
         }
         TimerFunc fn = m_pfnTimer.load();

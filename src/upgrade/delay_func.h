@@ -38,7 +38,8 @@ public:
     bool IsThreadRunning() const { return m_bThreadAlive.load(); }
 
     static constexpr uint32_t kPeriodMs = 1000;
-    static constexpr uint32_t kPollMs = 5;
+    // Passes of the thread's loop so far (tests check it sleeps between callbacks).
+    std::atomic<uint64_t> m_nPasses{0};
 
     void* m_pOwner = nullptr;
     std::thread m_hThread;
@@ -53,4 +54,6 @@ private:
     void ProcessTimer();
 
     std::atomic<bool> m_bThreadAlive{false};
+    // Cuts the sleep until the next period short: switching on or off, and a stop.
+    zv::CAutoResetEvent m_wake;
 };

@@ -65,6 +65,7 @@ int CUpgradeHandle::InitUpgradeThread() {
     TraceOut("\r\n---InitUpgradeThread---begin---");
     if (m_hThread.joinable()) return 0;
     m_bExit = 0;
+    m_stopEvent.Reset();
     m_bRunning = true;
     try {
         m_hThread = std::thread(&CUpgradeHandle::ThreadUpgrade, this);
@@ -81,6 +82,7 @@ void CUpgradeHandle::ReleaseUpgradeThread() {
     if (m_hThread.joinable()) {
         TraceOut("\r\n---ReleaseUpgradeThread---begin-2---");
         m_bExit = 1;
+        m_stopEvent.Set();
         m_hThread.join();
     }
     TraceOut("\r\n---ReleaseUpgradeThread---end-----");
@@ -88,6 +90,7 @@ void CUpgradeHandle::ReleaseUpgradeThread() {
 
 void CUpgradeHandle::AbortRequest() {
     m_bExit = 1;
+    m_stopEvent.Set();
     m_cgi.m_CgiSock.Abort();
 }
 
@@ -231,14 +234,19 @@ int CUpgradeHandle::WaitDeviceOnline() {
     ClearStatusTexts();
     int result = -1;
     while (!m_bExit) {
+        const uint64_t attempt = zv::TickCount64();
         int r = RunStatusQuery();
         if (r == 0) {
             StoreStatusValues();
             return 0;
         }
         result = r;
-        // No pause between attempts: each one lasts as long as the transport's time-out.
-        if (zv::TickCount64() - start >= kOnlineWaitMs || m_bExit) return result;
+        const uint64_t now = zv::TickCount64();
+        if (now - start >= kOnlineWaitMs || m_bExit) return result;
+        // A camera still restarting often refuses at once: each attempt takes at least
+        // the retry step, so the wait sleeps instead of spinning.
+        if (now - attempt < kOnlineRetryMs)
+            WaitUnlessStoppedMs(static_cast<uint32_t>(kOnlineRetryMs - (now - attempt)));
     }
     return -1;
 }
@@ -335,7 +343,15 @@ int CUpgradeHandle::UpgradeSysFirmware(int32_t method) {
 }
 
 void CUpgradeHandle::WaitSteps(int steps) {
-    for (int i = 0; i < steps && !m_bExit; ++i) zv::Sleep(kStepMs);
+    if (steps > 0) WaitUnlessStoppedMs(static_cast<uint32_t>(steps) * kStepMs);
+}
+
+// One sleep for the whole wait, which an abort or a release ends at once: a job in its
+// restart wait costs nothing while it waits.
+void CUpgradeHandle::WaitUnlessStoppedMs(uint32_t ms) {
+    const uint64_t end = zv::TickCount64() + ms;
+    for (uint64_t now = zv::TickCount64(); !m_bExit && now < end; now = zv::TickCount64())
+        m_stopEvent.Wait(static_cast<uint32_t>(end - now));
 }
 
 void CUpgradeHandle::WaitUnlessStopped(uint32_t ms) { WaitSteps(static_cast<int>(ms / kStepMs)); }

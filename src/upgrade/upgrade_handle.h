@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/event.h"
 #include "http/cgi_oper.h"
 #include "upgrade/base_lock.h"
 #include "upgrade/upgrade_types.h"
@@ -76,6 +77,9 @@ public:
     static constexpr int kWebRebootSteps = 1000;  // 50 s
     static constexpr int kSysRebootSteps = 900;   // 45 s
     static constexpr uint32_t kOnlineWaitMs = 90000;
+    // Least time between two status queries of the restart wait, so that an attempt that
+    // fails at once (refused, no socket, no name) does not turn the wait into a spin.
+    static constexpr uint32_t kOnlineRetryMs = 1000;
 
     std::atomic<ConfirmFunc> m_pfnConfirm{nullptr};
     std::atomic<void*> m_pConfirmUser{nullptr};
@@ -102,6 +106,7 @@ private:
     int UpgradeSysFirmware(int32_t method);
     void WaitUnlessStopped(uint32_t ms);
     void WaitSteps(int steps);
+    void WaitUnlessStoppedMs(uint32_t ms);
 
     int RunStatusQuery();
     void StoreStatusValues();
@@ -114,6 +119,8 @@ private:
     int RunUpload(CgiRequest& req, const char* cgiPath, const char* file, size_t fileWidth);
 
     std::atomic<bool> m_bRunning{false};
+    // Ends the worker's waits at once on an abort or a release; they sleep on it.
+    zv::CManualResetEvent m_stopEvent;
     std::string m_strCatalogueHost;
     UpgradeTarget m_target{};  // under m_lock
     int32_t m_nTicks = 0;      // under m_lock

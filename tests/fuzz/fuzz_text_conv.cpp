@@ -11,9 +11,18 @@
 
 namespace {
 
+// Only Unicode scalar values: with a 16-bit wchar_t (Windows) those beyond the BMP come
+// as a high surrogate followed by a low one, and no surrogate stands alone.
 bool IsScalars(const std::wstring& w) {
-    for (wchar_t c : w) {
-        auto u = static_cast<unsigned long>(c);
+    for (size_t i = 0; i < w.size(); ++i) {
+        auto u = static_cast<unsigned long>(w[i]);
+        if (sizeof(wchar_t) == 2 && u >= 0xD800 && u <= 0xDBFF && i + 1 < w.size()) {
+            auto lo = static_cast<unsigned long>(w[i + 1]);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                ++i;
+                continue;
+            }
+        }
         if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) return false;
     }
     return true;

@@ -16,14 +16,7 @@ NetCardEntry Adapter(const wchar_t* ip, const wchar_t* mask = L"255.255.255.0",
     return card;
 }
 
-TEST(ParseIpv4, StrictDottedQuads) {
-    EXPECT_EQ(ParseIpv4("192.168.1.10"), 0xC0A8010Au);
-    EXPECT_EQ(ParseIpv4(L"0.0.0.0"), 0u);
-    for (const char* bad : {"", "1.2.3", "1.2.3.4.", "256.1.1.1", "1.2.3.4.5", " 1.2.3.4", "1..2.3",
-                            "1.2.3.0004", "a.b.c.d"})
-        EXPECT_FALSE(ParseIpv4(bad)) << bad;
-    EXPECT_EQ(Ipv4Text(0xC0A80138u), L"192.168.1.56");
-}
+TEST(Ipv4Text, DottedDecimal) { EXPECT_EQ(Ipv4Text(0xC0A80138u), L"192.168.1.56"); }
 
 TEST(FlagCameras, OutsideSubnetAndSharedAddresses) {
     std::vector<CameraEntry> cams = {

@@ -129,6 +129,13 @@ TEST(TerminalColumns, WideCharactersTakeTwoColumnsAndPaddingFollows) {
         {L"Cafe\u0301", 4},                       // e + combining acute
         {L"Kamera \u0141\u00F3d\u017A", 11},      // Polish letters are narrow
         {L"\U0001F4F7", 2},                       // emoji
+#ifndef _WIN32
+        // What the old hand tables missed: emoji outside their two blocks, combining
+        // marks of other scripts.
+        {L"\U0001F6F8\U0001F680", 4},          // flying saucer, rocket
+        {L"\u0915\u094D\u0937", 2},            // Devanagari KSSA: the virama is a mark
+        {L"a\u0591b", 2},                       // Hebrew accent
+#endif
         {L"", 0},
     };
     for (const auto& c : kCases) {

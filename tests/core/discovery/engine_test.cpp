@@ -135,6 +135,15 @@ TEST_F(EngineTest, UnusableBindAddressFailsEveryPassWithoutSocket) {
             EXPECT_EQ(engine.m_bSearchOk, 0);
         }
     }
+    // Without a socket the listener sleeps until initsocket or a stop wakes it; it does
+    // not poll (20 turns of 20 ms would show within the wait; the wakes of the failed
+    // passes above may still be on their way).
+    const uint64_t turns = engine.m_nListenTurns;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (engine.m_nListenTurns <= turns + 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(engine.m_nListenTurns - turns, 3u) << "turns while no socket exists";
+
     engine.SetBindIPAddr(L"127.0.0.1");  // and it recovers
     ASSERT_TRUE(SearchFor(kCameras));
 }
@@ -266,7 +275,7 @@ TEST(EngineLifecycle, CloseWithoutStartResetsAndStopEndsTheListenerPromptly) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - t0)
                       .count();
-        EXPECT_LT(ms, 1500);  // the 200 ms wait; the woken thread was already gone
+        EXPECT_LT(ms, 1500);  // no fixed wait: the woken thread is joined at once
         EXPECT_FALSE(e.m_hThread.joinable());
         EXPECT_EQ(e.m_sock, zv::kNoSocket);
         EXPECT_EQ(e.m_bSockInit, 0);

@@ -40,7 +40,11 @@ TEST(ParseUrl, Table) {
         {"https://h/p", false, "", 0, ""},
         {"ftp://h/p", false, "", 0, ""},
         {"", false, "", 0, ""},
-        {"xhttp://h/p", false, "", 0, ""},       // the scheme is taken to stand at the front
+        {"xhttp://h/p", false, "", 0, ""},
+        // The scheme only counts at the front: seven bytes of anything before a host are
+        // no URL, even with "http://" further on.
+        {"1234567cam/p?next=http://x/", false, "", 0, ""},
+        {" http://h/p", false, "", 0, ""},
         {"http://h:70000/p", false, "", 0, ""},  // would wrap to another port
         {"http://h:-1/p", false, "", 0, ""},
         // Control characters could add header lines of their own.
@@ -75,6 +79,25 @@ static ReplyReader::State FeedInPieces(ReplyReader& r, const std::string& bytes,
     for (size_t at = 0; at < bytes.size() && !r.Ended(); at += n)
         r.Feed(bytes.data() + at, std::min(n, bytes.size() - at), body);
     return close ? r.Close() : r.Current();
+}
+
+TEST(UrlForTrace, PasswordValuesNeverReachTheTrace) {
+    const struct {
+        std::string url, traced;
+    } cases[] = {
+        {"http://h/set.cgi?user=admin&pwd=s3cret&loginuse=admin&loginpas=s3cret",
+         "http://h/set.cgi?user=admin&pwd=***&loginuse=admin&loginpas=***"},
+        {"http://h/a.cgi?x=1&PWD=a%26b&LoginPas=&y=2", "http://h/a.cgi?x=1&PWD=***&LoginPas=***&y=2"},
+        {"http://h/a.cgi?pwd=x\r\nHost: evil", "http://h/a.cgi?pwd=***"},
+        // Only whole keys: "oldpwd=" and a path segment are no password parameters.
+        {"http://h/pwd=/x?oldpwd=1&pwd2=3", "http://h/pwd=/x?oldpwd=1&pwd2=3"},
+        {"not a url &pwd=a&", "not a url &pwd=***&"},
+        // A '?' inside the value does not end it.
+        {"http://h/a.cgi?user=u&pwd=a?b?c&x=1", "http://h/a.cgi?user=u&pwd=***&x=1"},
+        {"http://h/a.cgi?pwd=&&pwd=", "http://h/a.cgi?pwd=***&&pwd=***"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlForTrace(c.url), c.traced) << c.url;
 }
 
 TEST(ReplyReader, SameOutcomeHoweverTheBytesAreCut) {

@@ -61,8 +61,8 @@ TEST_F(DelayFuncTest, ConstructedStateAndSleepsUntilSwitchedOn) {
     int owner = 0;
     ASSERT_EQ(timer.InitTimer(&owner), 1);
     EXPECT_EQ(timer.m_pOwner, &owner);
-    zv::Sleep(2500);
-    EXPECT_EQ(r.Count(), 0u) << "a timer not switched on never calls back";
+    EXPECT_FALSE(WaitCalls(r, 1, 2500)) << "a timer not switched on never calls back";
+    EXPECT_EQ(timer.m_nPasses.load(), 0u) << "nor wakes up";
     EXPECT_TRUE(timer.IsThreadRunning());
     timer.ReleaseTimer();
     EXPECT_FALSE(timer.m_hThread.joinable());
@@ -86,6 +86,19 @@ TEST_F(DelayFuncTest, CallsOncePerSecondFromSwitchOn) {
     timer.ReleaseTimer();
 }
 
+TEST_F(DelayFuncTest, ThreadSleepsUntilItsNextSecond) {
+    // A pass per callback, one after each switch-on: not a clock read every few ms.
+    Recorder r;
+    Arm(r);
+    ASSERT_EQ(timer.InitTimer(this), 1);
+    timer.SwitchOn();
+    ASSERT_TRUE(WaitCalls(r, 3));
+    timer.SwitchOff();
+    size_t calls = r.Count();
+    EXPECT_LE(timer.m_nPasses.load(), 2 * calls + 2) << calls << " calls";
+    timer.ReleaseTimer();
+}
+
 TEST_F(DelayFuncTest, SwitchOffStopsCallsAndSwitchOnRestartsThePeriod) {
     Recorder r;
     Arm(r);
@@ -95,8 +108,7 @@ TEST_F(DelayFuncTest, SwitchOffStopsCallsAndSwitchOnRestartsThePeriod) {
     timer.SwitchOff();
     zv::Sleep(500);  // let a pass in flight finish
     size_t before = r.Count();
-    zv::Sleep(2500);
-    EXPECT_EQ(r.Count(), before) << "no call while switched off";
+    EXPECT_FALSE(WaitCalls(r, before + 1, 2500)) << "no call while switched off";
 
     uint32_t on = zv::GetTickCount();
     timer.SwitchOn();
@@ -133,8 +145,7 @@ TEST_F(DelayFuncTest, NonZeroResultEndsThreadForGood) {
 
     timer.SwitchOff();
     timer.SwitchOn();  // no effect: the thread has ended
-    zv::Sleep(3000);
-    EXPECT_EQ(r.Count(), 2u);
+    EXPECT_FALSE(WaitCalls(r, 3, 3000));
 
     // Release on an ended thread returns at once and drops thread and event.
     uint64_t before = zv::TickCount64();
@@ -193,8 +204,7 @@ TEST_F(DelayFuncTest, CallbackNeedsBothFunctionAndUser) {
     timer.m_pfnTimer = &Recorder::Callback;  // user left empty
     ASSERT_EQ(timer.InitTimer(this), 1);
     timer.SwitchOn();
-    zv::Sleep(2500);
-    EXPECT_EQ(r.Count(), 0u);
+    EXPECT_FALSE(WaitCalls(r, 1, 2500));
     timer.m_pTimerUser = &r;
     EXPECT_TRUE(WaitCalls(r, 1));
     timer.ReleaseTimer();

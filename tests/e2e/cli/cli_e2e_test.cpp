@@ -26,6 +26,7 @@
 #include "camsim/fleet.h"
 #include "cli_runner.h"
 #include "discovery/mode_class.h"
+#include "zarvon_version.h"
 
 namespace {
 

@@ -464,6 +464,21 @@ TEST_F(UpgradeCliTest, BatchRunsInParallelAndSummarisesEachCamera) {
     EXPECT_EQ(Cam(2).downloadOrders.size(), 0u);
 }
 
+// A camera the search never lists exits 3 in a batch as it does alone, while the found
+// camera still upgrades; a failed job outranks it (exit 1).
+TEST_F(UpgradeCliTest, BatchWithACameraNotFoundExitsThree) {
+    const std::string absent = "02:00:00:00:00:99";
+    Result r = RunCli(Mac(0) + " " + absent + " --online --seconds 3", "", hosts);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[lines.size() - 2], Mac(0) + " 127.0.10.1 " + En(176));
+    EXPECT_EQ(lines.back(), absent + " - not found");
+
+    Result failed = RunCli(Mac(2) + " " + absent + " --online --seconds 3", "", hosts);
+    EXPECT_EQ(failed.exitCode, 1) << failed.out << failed.err;  // camera 2 refuses the password
+}
+
 TEST_F(UpgradeCliTest, BatchAsksTheSameVersionQuestionOnce) {
     catalogue->AddEntry("48.3.16.25", "48.3.16.25", "dl.example.invalid", "/fw/25.bin", false);
     Result r = RunCli(Mac(0) + " " + Mac(1) + " --online", "n\n", hosts);
