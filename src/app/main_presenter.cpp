@@ -210,7 +210,15 @@ void CMainPresenter::ClearSelection() {
 void CMainPresenter::Drain() {
     if (m_bClosed) return;
     m_session.Drain(kDrainSliceMs);
-    if (!m_bClosed) RefreshFlagsIfDue();
+    if (m_bClosed || !m_bFlagsDirty || m_bFlagsPosted) return;
+    // The flags walk every row (several ms with thousands of them): a turn of their own,
+    // so that what waits for the UI thread runs between the slice and them.
+    m_bFlagsPosted = true;
+    m_dispatcher.Post([this, alive = std::weak_ptr<bool>(m_pAlive)] {
+        if (!alive.lock()) return;
+        m_bFlagsPosted = false;
+        if (!m_bClosed) RefreshFlagsIfDue();
+    });
 }
 
 void CMainPresenter::OnEvent(const SearchEvent& e) {

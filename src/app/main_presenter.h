@@ -138,6 +138,7 @@ private:
     bool m_bShown = false;
     std::vector<CameraFlags> m_vecFlags;
     bool m_bFlagsDirty = false;
+    bool m_bFlagsPosted = false;  // a refresh of the flags waits in the dispatcher
     uint64_t m_nFlagsMs = 0;
     Notice m_nNotice = Notice::None;
     std::function<std::wstring()> m_noticeText;
