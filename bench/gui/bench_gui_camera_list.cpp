@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     CRecordingBoxes boxes;
     CFakeAdapters lo{{{"Loopback", "127.0.0.1"}}};
 
-    // Event-loop latency: a thread posts a time-stamped probe event every 10 ms; the UI
+    // Event-loop latency: a thread posts a time-stamped probe event every 2 ms (enough
+    // samples for a p99 of the arrival, which lasts a fraction of a second); the UI
     // thread notes how long each waited before it was handled (as a click would).
     std::vector<double> lateMs;
     QElapsedTimer clock;
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     std::thread prober([&] {
         while (bProbing) {
             QCoreApplication::postEvent(&probe, new ProbeEvent(clock.nsecsElapsed()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
 
@@ -137,22 +138,24 @@ int main(int argc, char** argv) {
     Pump(100);
     bProbing = false;
     prober.join();
-    dlg.done(0);
 
     auto pct = [](std::vector<double> v, double p) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
     };
+    // Counted while the window is open: closing it clears the list.
     int nFlagged = 0;
     for (int r = 0; r < list->model()->rowCount(); ++r)
         nFlagged += list->model()->index(r, 0).data(Qt::ToolTipRole).isValid();
+    const int nRowsAtEnd = list->model()->rowCount();
+    dlg.done(0);
     std::printf("cameras            %d (reply spread %d ms)\n", nCameras, nSpreadMs);
     std::printf("flagged rows       %d\n", nFlagged);
     std::printf("all listed         %s, at search pass %d, after %.2f s\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     for (size_t i = 0; i < rowsAfterPass.size(); ++i)
         std::printf("rows when pass %zu went out  %d\n", i + 2, rowsAfterPass[i]);
-    std::printf("rows at the end    %d\n", list->model()->rowCount());
+    std::printf("rows at the end    %d\n", nRowsAtEnd);
     std::printf(
         "event-loop latency while they arrive  p50 %.1f ms, p99 %.1f ms, max %.1f ms (%zu "
         "samples)\n",

@@ -7,6 +7,8 @@
 
 #include "camlist/camera_list.h"
 
+class CCredentialMemory;
+
 class ICameraDirectory {
 public:
     virtual ~ICameraDirectory() = default;
@@ -25,4 +27,11 @@ public:
 
 private:
     CCameraList& m_list;
+};
+
+// What an upgrade page or dialog takes from the window it serves: the live camera list to
+// follow a DHCP camera, and the accounts cameras accepted in this run (null: none).
+struct UpgradeContext {
+    ICameraDirectory* pCameras = nullptr;
+    CCredentialMemory* pCredentials = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "app/settings_request.h"
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
+#include "app/web_page.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
 #include "camlist/address_check.h"
@@ -147,8 +148,11 @@ bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCard
     // instead, only when the user agrees; the page shows it while the question is open.
     const std::optional<uint32_t> rule = ParseIpv4(free.strRuleIP);
     const std::optional<AddressSpace> space = SpaceOf(card);
+    // A host address of the subnet is proposed against only because it is taken (by the
+    // PC, its gateway or DNS servers, or a listed camera, which the adapter's own address
+    // space does not hold).
     const bool bHost = rule && *rule != space->nNetwork && *rule != space->nBroadcast;
-    const int nText = bHost && space->setTaken.count(*rule) ? 207 : 208;
+    const int nText = bHost ? 207 : 208;
     if (m_prompts.Box(BoxKind::Question, ArgText(nText, {free.strRuleIP, plan.strIP}))) return true;
     m_pages.RestoreAddresses();
     return false;
@@ -197,6 +201,5 @@ void CMainPresenter::OnOpenWebPage(int nRow) {
     if (nRow < 0 || size_t(nRow) >= rows.size()) return;
     const CameraRow& row = rows[size_t(nRow)];
     const std::wstring strUrl = zv::AnsiToWide(WebAddressForShell(row.strIP, row.strPort));
-    if (!m_prompts.OpenUrl(strUrl))
-        m_prompts.Box(BoxKind::Warning, LoadStrId(199) + L"\n" + strUrl);
+    OpenWebPage(m_prompts, strUrl);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/upgrade_close.h"
 #include "base/clock.h"
 #include "diag/trace.h"
 #include "i18n/string_table.h"
@@ -66,10 +67,8 @@ void CMainPresenter::Close() {
 bool CMainPresenter::ConfirmClose() { return ConfirmStopUpgrade(); }
 
 bool CMainPresenter::ConfirmStopUpgrade() {
-    if (!m_pages.UpgradeRunning()) return true;
-    // An accepted order cannot be called back: the camera installs whatever we do.
-    const int nText = m_pages.UpgradeOrderAccepted() ? 305 : 198;
-    return m_prompts.Box(BoxKind::Question, LoadStrId(nText));
+    const bool bRunning = m_pages.UpgradeRunning();
+    return AskStopUpgrade(m_prompts, bRunning, bRunning && m_pages.UpgradeOrderAccepted());
 }
 
 void CMainPresenter::ReadAdapters() {
@@ -211,7 +210,15 @@ void CMainPresenter::ClearSelection() {
 void CMainPresenter::Drain() {
     if (m_bClosed) return;
     m_session.Drain(kDrainSliceMs);
-    if (!m_bClosed) RefreshFlagsIfDue();
+    if (m_bClosed || !m_bFlagsDirty || m_bFlagsPosted) return;
+    // The flags walk every row (several ms with thousands of them): a turn of their own,
+    // so that what waits for the UI thread runs between the slice and them.
+    m_bFlagsPosted = true;
+    m_dispatcher.Post([this, alive = std::weak_ptr<bool>(m_pAlive)] {
+        if (!alive.lock()) return;
+        m_bFlagsPosted = false;
+        if (!m_bClosed) RefreshFlagsIfDue();
+    });
 }
 
 void CMainPresenter::OnEvent(const SearchEvent& e) {

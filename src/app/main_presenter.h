@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/camera_directory.h"
 #include "app/camera_pages.h"
 #include "app/main_view.h"
 #include "app/ports.h"
@@ -73,6 +74,8 @@ public:
     int FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, int& nPort) {
         return m_session.List().FindCameraByMac(strMac, strIP, nPort);
     }
+    // What the window's upgrade pages and dialogs take from it.
+    UpgradeContext JobContext() { return {&m_directory, &m_credentials}; }
 
 private:
     enum class Notice { None, Watch, Flag, Fault };
@@ -135,6 +138,7 @@ private:
     bool m_bShown = false;
     std::vector<CameraFlags> m_vecFlags;
     bool m_bFlagsDirty = false;
+    bool m_bFlagsPosted = false;  // a refresh of the flags waits in the dispatcher
     uint64_t m_nFlagsMs = 0;
     Notice m_nNotice = Notice::None;
     std::function<std::wstring()> m_noticeText;
@@ -147,6 +151,8 @@ private:
     CCredentialMemory m_credentials;
     // Work the dispatcher still holds checks it before it touches the presenter.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
-    // Last: it goes first, stopping the search's threads before the rest.
+    // Last but the directory over its list: it goes first, stopping the search's threads
+    // before the rest.
     CSearchSession m_session;
+    CCameraListDirectory m_directory{m_session.List()};
 };

@@ -108,6 +108,7 @@ public:
     bool Login(std::wstring& u, std::wstring& p) override {
         ++nLogins;
         offeredUser = u;
+        if (onLogin) onLogin();  // while the dialog would be open
         if (!bLoginOk) return false;
         u = user;
         p = pwd;
@@ -136,6 +137,7 @@ public:
     std::vector<MainBox> boxes;
     std::deque<bool> answers;  // the next questions' answers (then: yes)
     std::function<void(const std::wstring&)> onBox;
+    std::function<void()> onLogin;
     std::wstring user = L"admin", pwd = L"123456", offeredUser;
     bool bLoginOk = true;
     int nLogins = 0;

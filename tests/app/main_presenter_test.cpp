@@ -9,6 +9,7 @@
 
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
+#include "app/web_page.h"
 #include "base/app_messages.h"
 #include "main_fixture.h"
 
@@ -178,11 +179,15 @@ TEST_F(MainPresenterTest, SendFailuresShowOneBoxAtATimeAndASetUpFailureTheStatus
 }
 
 TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBack) {
-    MainFleet sim(3);
+    MainFleet sim(5);
     // PC 127.0.0.1/24, gateway .254, DNS .53 and .54.
     adapters.cards[0].mask = "255.255.255.0";
-    const char* ips[] = {"127.0.10.53", "127.0.10.255", "127.0.10.20"};
-    for (size_t i = 0; i < 3; ++i) sim.Change(i, [&](camsim::SimCamera& c) { c.ip = ips[i]; });
+    const char* ips[] = {"127.0.10.53", "127.0.10.255", "127.0.10.20", "127.0.10.30", "127.0.0.30"};
+    for (size_t i = 0; i < 5; ++i)
+        sim.Change(i, [&](camsim::SimCamera& c) {
+            c.ip = ips[i];
+            c.dhcp = 0;
+        });
     Open();
     struct Case {
         size_t cam;
@@ -193,7 +198,9 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
         {0, 207, L"127.0.0.53", L"127.0.0.55"},  // the DNS servers are taken
         {1, 208, L"127.0.0.255", L"127.0.0.2"},  // the broadcast address is no host's
         {2, 0, L"127.0.0.20", L"127.0.0.20"},
+        {3, 207, L"127.0.0.30", L"127.0.0.31"},  // a listed camera has it
     };
+    ASSERT_TRUE(Run([&] { return presenter->Cameras().Count() == 5; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cam);
         ASSERT_TRUE(Select(ips[c.cam]));
@@ -381,6 +388,20 @@ TEST_F(MainPresenterTest, AWebPageThatDoesNotOpenGivesTheAddressToCopy) {
     prompts.bUrlOk = true;
     presenter->OnOpenWebPage(row);
     EXPECT_EQ(prompts.boxes.size(), 1u);
+}
+
+// The General page's Open button opens its field's text trimmed, never past the camera's
+// 128-byte field.
+TEST(WebAddressOfFieldTest, TrimsAndKeepsWithinTheCameraField) {
+    const std::wstring long200(200, L'a');
+    const struct {
+        std::wstring field, want;
+    } cases[] = {
+        {L"  http://10.0.0.5:8080 \t", L"http://10.0.0.5:8080"},
+        {L"", L""},
+        {long200, std::wstring(127, L'a')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebAddressOfField(c.field), c.want) << c.field.size();
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
     m_pCameraPages = std::make_unique<CQtCameraPages>(m_pageGeneral, m_pageOthers, m_pageSmart);
     m_presenter =
         std::make_unique<CMainPresenter>(*this, *m_pCameraPages, m_prompts, m_dispatcher, pSource);
+    m_pageOthers->m_context = m_presenter->JobContext();
     WireControls();
     // Enter and Escape are taken before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -211,7 +212,6 @@ void CZarvonDlg::CreatePages() {
     m_pageGeneral->setObjectName("page129_general");
     m_pageOthers->setObjectName("page130_others");
     m_pageSmart->setObjectName("page132_smart");
-    m_pageOthers->m_pMainDlg = this;
     m_pageSmart->m_pMainDlg = this;
     m_tab->addTab(m_pageGeneral, QString());
     m_tab->addTab(m_pageOthers, QString());

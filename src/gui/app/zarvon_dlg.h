@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/camera_directory.h"
 #include "app/dlg_main_tables.h"
 #include "app/main_presenter.h"
 #include "app/main_view.h"
@@ -40,7 +41,7 @@ QSize MainDlgGrowth(const CDialogUnits& units);
 // The system-menu command of the About box; commands 16-31 all open it.
 constexpr int IDM_ABOUTBOX = 0x0010;
 
-class CZarvonDlg : public QDialog, public IMainView {
+class CZarvonDlg : public QDialog, public IMainView, public ICameraDirectory {
     Q_OBJECT
 public:
     // pSource: where the adapters come from (null: this PC's adapters).
@@ -54,7 +55,7 @@ public:
     }
     // For the upgrade pages (any thread): address and port of the listed camera whose MAC
     // text ("%02X:..") equals strMac exactly; 0 when none matches or the list is busy.
-    int FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, int& nPort) {
+    int FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, int& nPort) override {
         return m_presenter->FindCameraByMac(strMac, strIP, nPort);
     }
 

@@ -8,15 +8,13 @@
 #include <cstring>
 
 #include "app/dlg_page_tables.h"
-#include "app/login_model.h"
-#include "base/fixed_field.h"
-#include "base/text_conv.h"
+#include "app/web_page.h"
+#include "gui/app/qt_prompts.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/page_font.h"
 #include "gui/services/ui_string.h"
-#include "gui/services/url_opener.h"
 
 namespace {
 
@@ -139,9 +137,8 @@ void CDlgBasicInfo::OnDeltaposSpinPort(int nDelta) {
 }
 
 void CDlgBasicInfo::OnOpen() {
-    char szUrl[128] = {};
-    zv::CopyToField(szUrl, zv::WideToOem(TrimWide(m_edtWebAddr->text().toStdWString())));
-    OpenWebAddress(Q(zv::AnsiToWide(zv::FieldText(szUrl))));
+    CQtPrompts prompts(this);
+    OpenWebPage(prompts, WebAddressOfField(m_edtWebAddr->text().toStdWString()));
 }
 
 void CDlgBasicInfo::SetValues(const GeneralValues& v) {

@@ -6,7 +6,6 @@
 
 #include "app/dlg_page_tables.h"
 #include "gui/app/dialog_units.h"
-#include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/login_dialog.h"
 #include "gui/pages/page_controls.h"
@@ -60,12 +59,12 @@ void CDlgOtherInfo::OnManualUpgrade() {
     const CameraEntry entry = *pShown;  // the page may follow the camera meanwhile
     CDlgLogin login;
     std::wstring strUser, strPwd;
-    if (m_pMainDlg &&
-        m_pMainDlg->Credentials().Recall(upgui::MacText(entry.params), strUser, strPwd))
+    if (m_context.pCredentials &&
+        m_context.pCredentials->Recall(upgui::MacText(entry.params), strUser, strPwd))
         login.Prefill(strUser, strPwd);
     if (login.exec() != CDlgLogin::IDOK) return;
     CManualUpgd dlg;
-    dlg.m_pMainDlg = m_pMainDlg;
+    dlg.m_context = m_context;
     dlg.m_entry = entry;
     dlg.m_strUser = login.m_strUser;
     dlg.m_strPwd = login.m_strPwd;

@@ -2,6 +2,7 @@
 // MAC address, DDNS password of the selected camera, following it as it reports again)
 // and the way into the manual firmware upgrade dialog for it.
 #pragma once
+#include "app/camera_directory.h"
 #include "app/others_model.h"
 #include "gui/pages/camera_page.h"
 
@@ -24,7 +25,8 @@ public:
     // Manual Upgrade (1054): login, then the manual upgrade dialog for the shown camera.
     void OnManualUpgrade();
 
-    CZarvonDlg* m_pMainDlg = nullptr;
+    // Handed on to the manual upgrade dialog.
+    UpgradeContext m_context;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -3,9 +3,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "gui/services/message_box.h"
-#include "i18n/string_table.h"
-
 namespace {
 
 class CDesktopUrlOpener : public IUrlOpener {
@@ -23,8 +20,3 @@ IUrlOpener* g_pOpener = nullptr;
 IUrlOpener& UrlOpener() { return g_pOpener ? *g_pOpener : g_desktop; }
 
 void SetUrlOpener(IUrlOpener* p) { g_pOpener = p; }
-
-void OpenWebAddress(const QString& url) {
-    if (UrlOpener().OpenUrl(url)) return;
-    InfoBox(LoadStrId(199) + L"\n" + url.toStdWString());
-}

@@ -11,8 +11,5 @@ public:
 };
 
 IUrlOpener& UrlOpener();
-// Opens url; when the desktop cannot, an information box says so and shows the address,
-// selectable for copying into a browser by hand.
-void OpenWebAddress(const QString& url);
 // Installs p (not owned); null restores the desktop's opener.
 void SetUrlOpener(IUrlOpener* p);

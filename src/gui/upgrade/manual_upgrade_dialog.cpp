@@ -10,15 +10,15 @@
 #include <algorithm>
 
 #include "app/dlg_upgrade_tables.h"
+#include "app/upgrade_close.h"
 #include "base/app_messages.h"
 #include "gui/app/dialog_units.h"
-#include "gui/app/zarvon_dlg.h"
+#include "gui/app/qt_prompts.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/login_dialog.h"
 #include "gui/services/file_dialog.h"
 #include "gui/services/message_box.h"
 #include "gui/services/ui_string.h"
-#include "gui/upgrade/job_text.h"
 #include "i18n/string_table.h"
 
 const char kFirmwareFilter[] = "Firmware(*.bin)|*.bin|";
@@ -103,9 +103,8 @@ void CManualUpgd::OnUpgrade() {
         InfoBox(LoadStrId(168));
         return;
     }
-    m_pDirectory.reset(m_pMainDlg ? new upgui::CWindowDirectory(m_pMainDlg) : nullptr);
-    m_job.SetDirectory(m_pDirectory.get());
-    m_job.SetCredentialMemory(m_pMainDlg ? &m_pMainDlg->Credentials() : nullptr);
+    m_job.SetDirectory(m_context.pCameras);
+    m_job.SetCredentialMemory(m_context.pCredentials);
     m_job.SetListener(this);
     // The path goes to the file calls as the platform's 8-bit path.
     const UpgradeTask task =
@@ -175,7 +174,9 @@ void CManualUpgd::done(int r) {
 }
 
 void CManualUpgd::reject() {
-    if (m_job.Running() && !m_job.Finished() && !QuestionBox(LoadStrId(198))) return;
+    CQtPrompts prompts(this);
+    if (!AskStopUpgrade(prompts, m_job.Running() && !m_job.Finished(), m_job.OrderAccepted()))
+        return;
     QDialog::reject();
 }
 

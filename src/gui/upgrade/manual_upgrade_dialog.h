@@ -22,7 +22,6 @@ class QLineEdit;
 class QProgressBar;
 class QRadioButton;
 class CXPButton;
-class CZarvonDlg;
 
 // The file-open box's filter, as pairs "description|pattern|".
 extern const char kFirmwareFilter[];
@@ -50,7 +49,7 @@ public:
     int32_t m_nFirmwareKind = 0;  // 0 web UI (1059), 1 system (1060)
     std::wstring m_strUser, m_strPwd;
     CameraEntry m_entry{};
-    CZarvonDlg* m_pMainDlg = nullptr;
+    UpgradeContext m_context;
 
     static const QEvent::Type kCloseEvent;  // WM_MANUAL_UPGD_CLOSE
 
@@ -68,7 +67,6 @@ private:
     bool OnSameVersion() override { return false; }  // a file job has no catalogue step
 
     CUpgradeJob m_job{UpgradeJobKind::StatusLine};
-    std::unique_ptr<ICameraDirectory> m_pDirectory;
     bool m_bShutDown = false;
     CUiCall m_uiCall;
 

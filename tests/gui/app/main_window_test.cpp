@@ -110,7 +110,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTableInDialogUnits) {
     ASSERT_EQ(tab->count(), 3);
     EXPECT_EQ(tab->tabText(2), "Smart Upgrade");
     EXPECT_EQ(tab->widget(0), dlg->PageGeneral());
-    EXPECT_EQ(dlg->PageOthers()->m_pMainDlg, dlg.get());
+    EXPECT_EQ(dlg->PageOthers()->m_context.pCredentials, &dlg->Credentials());
+    EXPECT_NE(dlg->PageOthers()->m_context.pCameras, nullptr);
     EXPECT_EQ(dlg->PageSmart()->m_pMainDlg, dlg.get());
 }
 

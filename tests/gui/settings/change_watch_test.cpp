@@ -24,8 +24,10 @@ TEST_F(CommandsTest, AcceptedChangeIsWatchedUntilTheCameraShowsIt) {
         const camsim::SimCamera before = Cam(sim, 1);
         const QString mac = QString::fromStdString(MacOf(before));
         ASSERT_TRUE(Select(before.ip));
-        Page().SetAddressFields(L"127.0.10.77", L"255.0.0.0", L"127.0.0.254", L"127.0.0.53",
-                                L"127.0.0.54");
+        // Loopback addresses are no camera's: the camera moves to a private one (it still
+        // answers on loopback, with the new address in its reply).
+        Page().SetAddressFields(L"10.1.0.77", L"255.255.0.0", L"10.1.0.1", L"10.1.0.2",
+                                L"10.1.0.3");
         Page().m_editPort->setText("8081");
         LoginAnswer login("admin", "123456", true);
         Press("btn1_apply");
@@ -33,19 +35,19 @@ TEST_F(CommandsTest, AcceptedChangeIsWatchedUntilTheCameraShowsIt) {
         const uint64_t nAcceptedMs = zv::TickCount64();
         QLabel* status = dlg->StatusLine();
         if (!bIgnores) {
-            const QString seen = Str(202).arg(mac, "127.0.10.77:8081");
+            const QString seen = Str(202).arg(mac, "10.1.0.77:8081");
             ASSERT_TRUE(WaitUntil([&] { return status->text() == seen; }, 3000))
                 << status->text().toStdString();
-            const int r = RowOf("127.0.10.77");
+            const int r = RowOf("10.1.0.77");
             ASSERT_GE(r, 0);
             EXPECT_EQ(dlg->Cameras().CurSel(), r);
             EXPECT_TRUE(list->selectionModel()->isRowSelected(r, {}));
             ASSERT_NE(Page().ShownCamera(), nullptr);
-            EXPECT_EQ(std::string(Page().ShownCamera()->params.szIP), "127.0.10.77");
+            EXPECT_EQ(std::string(Page().ShownCamera()->params.szIP), "10.1.0.77");
             EXPECT_EQ(Page().ShownCamera()->params.nHttpPort, 8081);
             // The old row goes at a later prune; the selection and the notice stay.
             ASSERT_TRUE(WaitUntil([&] { return RowOf(before.ip) < 0; }, 3000));
-            EXPECT_EQ(dlg->Cameras().CurSel(), RowOf("127.0.10.77"));
+            EXPECT_EQ(dlg->Cameras().CurSel(), RowOf("10.1.0.77"));
             EXPECT_EQ(status->text(), seen);
         } else {
             EXPECT_EQ(status->text(), Str(201).arg(mac));
@@ -54,7 +56,7 @@ TEST_F(CommandsTest, AcceptedChangeIsWatchedUntilTheCameraShowsIt) {
                 << status->text().toStdString();
             EXPECT_GE(zv::TickCount64() - nAcceptedMs + 50, kVerifyMs) << "not before the wait";
             EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(176, 0, 0));
-            EXPECT_EQ(RowOf("127.0.10.77"), -1);
+            EXPECT_EQ(RowOf("10.1.0.77"), -1);
             EXPECT_EQ(dlg->Cameras().CurSel(), RowOf(before.ip));
         }
         EXPECT_EQ(boxes.m_boxes.size(), 1u) << "no box beyond the camera's answer";

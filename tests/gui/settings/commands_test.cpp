@@ -55,8 +55,8 @@ TEST_F(CommandsTest, ApplySendsThePageValuesAndTheCameraShowsThemAtTheNextSearch
     const QString newName = QString::fromUtf8("Wejście główne 入口");
     Page().findChild<QLineEdit*>("edt1025_name")->setText(newName);
     Page().m_editPort->setText("8081");
-    Page().SetAddressFields(L"127.0.10.77", L"255.255.0.0", L"127.0.0.1", L"127.0.0.2",
-                            L"127.0.0.3");
+    // A private address (loopback is no camera's); the camera answers on loopback still.
+    Page().SetAddressFields(L"10.1.0.77", L"255.255.0.0", L"10.1.0.1", L"10.1.0.2", L"10.1.0.3");
     LoginAnswer login(" admin ", "123456", true);
     Press("btn1_apply");
     ASSERT_EQ(login.shown, 1);
@@ -68,7 +68,7 @@ TEST_F(CommandsTest, ApplySendsThePageValuesAndTheCameraShowsThemAtTheNextSearch
     zv::CopyUtf8ToField(want.szName, newName.toStdString());
     want.nHttpPort = 8081;
     want.bDhcp = 0;
-    const char* addrs[5] = {"127.0.10.77", "255.255.0.0", "127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    const char* addrs[5] = {"10.1.0.77", "255.255.0.0", "10.1.0.1", "10.1.0.2", "10.1.0.3"};
     char* fields[5] = {want.szIP, want.szMask, want.szGateway, want.szDns1, want.szDns2};
     for (int i = 0; i < 5; ++i) zv::CopyToField(fields[i], 16, addrs[i]);
     zv::CopyToField(want.szUser, "admin");
@@ -79,8 +79,8 @@ TEST_F(CommandsTest, ApplySendsThePageValuesAndTheCameraShowsThemAtTheNextSearch
     EXPECT_EQ(after.reserved2, before.reserved2);
     EXPECT_EQ(sim.responder->SetRequests(), 1u);
 
-    ASSERT_TRUE(WaitUntil([&] { return RowOf("127.0.10.77") >= 0; }, 3000));
-    const int r = RowOf("127.0.10.77");
+    ASSERT_TRUE(WaitUntil([&] { return RowOf("10.1.0.77") >= 0; }, 3000));
+    const int r = RowOf("10.1.0.77");
     EXPECT_EQ(Text(r, 1), newName) << "a non-ASCII name survives Apply";
     EXPECT_EQ(Text(r, 3), "8081");
 }
@@ -113,83 +113,13 @@ TEST_F(CommandsTest, ArrowKeysMoveTheCameraApplySendsFor) {
     EXPECT_EQ(sim.responder->SetRequests(), 1u);
 }
 
-TEST_F(CommandsTest, RefusedLoginsShowTheirBoxAndChangeNothing) {
-    SimFleet sim(2);
-    Open();
-    struct Case {
-        const char* user;
-        const char* pwd;
-        const wchar_t* box;
-    };
-    const Case cases[] = {{"admin", "wrong", L"ERROR Incorrect username or password"},
-                          {"guest", "guest", L"Lack of user rights  Lack"}};
-    const camsim::SimCamera before = Cam(sim, 0);
-    for (const Case& c : cases) {
-        ASSERT_TRUE(Select(before.ip));
-        Page().m_editPort->setText("9000");
-        LoginAnswer login(c.user, c.pwd, true);
-        Press("btn1_apply");
-        ASSERT_TRUE(WaitUntil([&] { return boxes.Count(c.box) == 1; }, 3000)) << c.user;
-        const camsim::SimCamera now = Cam(sim, 0);
-        EXPECT_EQ(now.httpPort, before.httpPort);
-        EXPECT_TRUE(now.lastSetBlock.empty());
-    }
-    EXPECT_EQ(boxes.Count(L"Set success"), 0);
-}
-
-TEST_F(CommandsTest, ApplySendsNothingWhenTheCameraWasPrunedDuringTheLogin) {
-    SimFleet sim(2);
+// What the General page's fields show around a One Key Set cancelled at the login: the
+// plan while the login is open, the camera's own addresses (not marked edited) after.
+// (Which commands send nothing is the presenter's, tested in tests/app.)
+TEST_F(CommandsTest, OneKeySetCancelledAtTheLoginPutsThePageFieldsBack) {
+    SimFleet sim(1);
     Open();
     ASSERT_TRUE(Select(sim.cams[0].ip));
-    LoginAnswer login("admin", "123456", true);
-    bool bPruned = false;
-    login.onShown = [&] {
-        // Silent long enough to be pruned (the page is cleared), then back, so that a
-        // request carrying the cleared page would be applied.
-        sim.SetSilent(0, true);
-        bPruned = WaitUntil([&] { return RowOf(sim.cams[0].ip) < 0; }, 5000);
-        sim.SetSilent(0, false);
-    };
-    Press("btn1_apply");
-    ASSERT_TRUE(bPruned);
-    EXPECT_EQ(dlg->PageGeneral()->ShownCamera(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return RowOf(sim.cams[0].ip) >= 0; }, 3000));
-    EXPECT_EQ(sim.responder->SetRequests(), 0u);
-    EXPECT_TRUE(Cam(sim, 0).lastSetBlock.empty());
-}
-
-TEST_F(CommandsTest, CancelledOrRefusedCommandsSendNothing) {
-    SimFleet sim(4);  // camera 3 is in DHCP mode
-    Open();
-    // Apply, Cancel at the login.
-    ASSERT_TRUE(Select(sim.cams[0].ip));
-    {
-        LoginAnswer login("admin", "123456", false);
-        Press("btn1_apply");
-        EXPECT_EQ(login.shown, 1);
-    }
-    // One Key Set on a DHCP camera: warning 151 before anything is asked.
-    ASSERT_TRUE(Select(sim.cams[3].ip));
-    {
-        LoginAnswer login("admin", "123456", true);
-        Press("btn1021_onekey");
-        EXPECT_EQ(login.shown, 0);
-    }
-    ASSERT_EQ(boxes.m_boxes.size(), 1u);
-    EXPECT_EQ(boxes.m_boxes[0].kind, BoxKind::Warning);
-    EXPECT_EQ(boxes.m_boxes[0].text.toStdWString(), LoadStrId(151));
-    // One Key Set, Cancel at the question.
-    ASSERT_TRUE(Select(sim.cams[0].ip));
-    boxes.m_bAnswer = false;
-    {
-        LoginAnswer login("admin", "123456", true);
-        Press("btn1021_onekey");
-        EXPECT_EQ(login.shown, 0);
-    }
-    EXPECT_EQ(boxes.m_boxes.back().kind, BoxKind::Question);
-    EXPECT_EQ(boxes.m_boxes.back().text.toStdWString(), LoadStrId(152));
-    // One Key Set, Cancel at the login: the plan was shown, nothing went out.
-    boxes.m_bAnswer = true;
     {
         LoginAnswer login("admin", "123456", false);
         QString shownIP;
@@ -293,19 +223,7 @@ TEST_F(CommandsTest, ExportWritesTheFixtureByteForByte) {
         EXPECT_EQ(line, wantLine) << i;
         EXPECT_EQ(lines[r].left(8), QByteArray::number(r + 1).leftJustified(8));
     }
-    // While another walker holds the list, nothing is written, not even an empty file,
-    // and a box says so.
-    QFile::remove(path);
-    ASSERT_TRUE(dlg->Cameras().TryLock());
-    Press("btn1018_export");
-    dlg->Cameras().Unlock();
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(boxes.Count(LoadStrId(302)), 1);
-    // Cancelled: no file written.
-    ChosenFile none{QString()};
-    QFile::remove(path);
-    Press("btn1018_export");
-    EXPECT_FALSE(QFile::exists(path));
+    // (A busy list, a cancelled dialog and an unwritable path: tests/app.)
 }
 
 TEST_F(CommandsTest, DoubleClickOpensTheWebPageWithThePortUnless80) {

@@ -21,6 +21,7 @@
 #include "gui/pages/others_page.h"
 #include "gui/services/url_opener.h"
 #include "gui/upgrade/smart_upgrade_page.h"
+#include "gui_fixture.h"
 #include "i18n/string_table.h"
 #include "qt_app_env.h"
 
@@ -46,9 +47,10 @@ public:
     ~RecordingUrls() override { SetUrlOpener(nullptr); }
     bool OpenUrl(const QString& url) override {
         urls << url;
-        return true;
+        return bOpens;
     }
     QStringList urls;
+    bool bOpens = true;
 };
 
 class GeneralPageTest : public ::testing::Test {
@@ -140,8 +142,16 @@ TEST_F(GeneralPageTest, ShowCameraFillsTheFieldsAndTheWebAddress) {
         EXPECT_EQ(Child<QLineEdit>("edt1026_web")->text(), c.web);
     }
     RecordingUrls urls;
+    CRecordingBoxes boxes;
     QTest::mouseClick(Child<QPushButton>("btn1036_open"), Qt::LeftButton);
     EXPECT_EQ(urls.urls, QStringList{"http://192.168.1.88:8080"});
+    EXPECT_TRUE(boxes.m_boxes.empty());
+    // No browser: the same warning as a double-click on the row, with the address to copy.
+    urls.bOpens = false;
+    QTest::mouseClick(Child<QPushButton>("btn1036_open"), Qt::LeftButton);
+    ASSERT_EQ(boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(boxes.m_boxes[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.m_boxes[0].text.toStdWString(), LoadStrId(199) + L"\nhttp://192.168.1.88:8080");
 }
 
 TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {

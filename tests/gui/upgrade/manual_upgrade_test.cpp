@@ -160,7 +160,7 @@ TEST_F(ManualUpgradeTest, WrongPasswordReportsAndClosesAndOnlyAnAcceptedAccountI
         boxes.m_boxes.clear();
         m_nResult = -1;
         auto dlg = MakeDialog(0);
-        dlg->m_pMainDlg = &mainDlg;
+        dlg->m_context = mainDlg.Presenter().JobContext();
         dlg->m_strPwd = pwd;
         Choose(*dlg, path, 1);
         QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
@@ -229,6 +229,30 @@ TEST_F(ManualUpgradeTest, ExitDuringTheUploadAsksAndOnlyOkAborts) {
     Pump(100);
     EXPECT_EQ(boxes.m_boxes.size(), 2u) << "the two questions and nothing else";
     EXPECT_TRUE(WaitUntil([&] { return ProcessThreads() <= threadsBefore; }, 5000));
+}
+
+// Exit once the camera took the file and restarts: the question says the camera installs
+// it anyway (not the question of a running upload); Cancel keeps the dialog.
+TEST_F(ManualUpgradeTest, ExitAfterTheCameraTookTheFileSaysItInstallsAnyway) {
+    StartFleet(1, [](size_t, camsim::SimCamera& c) { c.restartMs = 600000; });
+    CHeldBoxes boxes;
+    std::string md5;
+    const std::string path = MakeFile(4096, md5);
+    auto dlg = MakeDialog(0);
+    Choose(*dlg, path, 0);
+    QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->StatusLine()->text().startsWith(Str(171)); }, 20000))
+        << dlg->StatusLine()->text().toStdString();
+    auto* exit = dlg->findChild<CXPButton*>("btn2_exit");
+    boxes.m_bAnswer = false;
+    QTest::mouseClick(exit, Qt::LeftButton);
+    ASSERT_EQ(boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(boxes.m_boxes[0].first, BoxKind::Question);
+    EXPECT_EQ(boxes.m_boxes[0].second, Str(305));
+    EXPECT_EQ(m_nResult, -1);
+    boxes.m_bAnswer = true;
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_EQ(m_nResult, QDialog::Rejected);
 }
 
 // Exit while the result box is open: the timer's wait ends, the dialog ends with the

@@ -81,15 +81,15 @@ TEST_F(OthersPageTest, CaptionsFollowTheLanguage) {
 }
 
 // Manual Upgrade: login first; cancelled, nothing opens; accepted, the manual upgrade
-// dialog gets the camera, the credentials and the main window. The login starts with the
-// account the camera accepted earlier in the run, once there is one.
+// dialog gets the camera, the credentials and the main window's job context. The login
+// starts with the account the camera accepted earlier in the run, once there is one.
 TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
     const CameraEntry e = SampleCamera();
     page.ShowCamera(&e);
     CFakeAdapters none{{}};
     CRecordingBoxes boxes;  // the window says it found no adapter
     CZarvonDlg mainDlg(nullptr, &none);
-    page.m_pMainDlg = &mainDlg;
+    page.m_context = mainDlg.Presenter().JobContext();
     struct Case {
         bool bLogin, bRemembered;
         const char* offeredUser;
@@ -105,7 +105,7 @@ TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
         CManualUpgd* seen = nullptr;
         std::wstring user, pwd;
         CameraEntry got{};
-        CZarvonDlg* gotMain = nullptr;
+        UpgradeContext gotContext;
         std::function<void()> drive = [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (auto* login = qobject_cast<CDlgLogin*>(w)) {
@@ -125,7 +125,7 @@ TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
                 user = manual->m_strUser;
                 pwd = manual->m_strPwd;
                 got = manual->m_entry;
-                gotMain = manual->m_pMainDlg;
+                gotContext = manual->m_context;
                 manual->reject();
             } else if (!w) {
                 QTimer::singleShot(10, drive);
@@ -141,7 +141,8 @@ TEST_F(OthersPageTest, ManualUpgradeGoesThroughTheLogin) {
         EXPECT_EQ(user, L"root");
         EXPECT_EQ(pwd, L"s3cret");
         EXPECT_EQ(std::memcmp(&got, &e, sizeof e), 0);
-        EXPECT_EQ(gotMain, &mainDlg);
+        EXPECT_EQ(gotContext.pCameras, page.m_context.pCameras);
+        EXPECT_EQ(gotContext.pCredentials, &mainDlg.Credentials());
     }
     mainDlg.done(0);
 }
