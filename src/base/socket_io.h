@@ -53,6 +53,9 @@ public:
 
 private:
     socket_t m_wake[2] = {kNoSocket, kNoSocket};  // per platform: eventfd or a socket pair
+    // Windows: an event for the waits without a socket, which need no sockets library
+    // (the wake socket cannot exist before the library is started).
+    void* m_hEvent = nullptr;
 };
 
 }  // namespace zv

@@ -70,6 +70,7 @@ void DiscardDatagram(socket_t s) {
 // event that select can wait on together with a socket): Wake sends it a byte, the wait
 // sees it readable and drains it.
 CSocketWaiter::CSocketWaiter() {
+    m_hEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     socket_t w = OpenUdpSocket();
     if (w == kNoSocket) return;
     sockaddr_in self{};
@@ -89,19 +90,26 @@ CSocketWaiter::CSocketWaiter() {
 
 CSocketWaiter::~CSocketWaiter() {
     if (m_wake[0] != kNoSocket) closesocket(m_wake[0]);
+    if (m_hEvent) ::CloseHandle(m_hEvent);
 }
 
 void CSocketWaiter::Wake() {
+    if (m_hEvent) ::SetEvent(m_hEvent);
     if (m_wake[0] == kNoSocket) return;
     char one = 1;
     ::send(m_wake[0], &one, 1, 0);
 }
 
 int CSocketWaiter::Wait(socket_t s, int ms) {
-    if (s == kNoSocket && m_wake[0] == kNoSocket) {
-        // Nothing select could wait on: sleep out the time instead of failing at once.
-        ::Sleep(static_cast<DWORD>(ms < 0 ? 1000 : ms));
-        return kTimeout;
+    if (s == kNoSocket) {
+        // Nothing to select on: the event ends the wait, whether or not the sockets
+        // library runs. A wake left over from a socket wait ends it once, harmlessly.
+        if (!m_hEvent) {
+            ::Sleep(static_cast<DWORD>(ms < 0 ? 1000 : ms));
+            return kTimeout;
+        }
+        const DWORD r = ::WaitForSingleObject(m_hEvent, ms < 0 ? INFINITE : DWORD(ms));
+        return r == WAIT_OBJECT_0 ? kWoken : kTimeout;
     }
     fd_set readable;
     FD_ZERO(&readable);
