@@ -44,24 +44,6 @@ ExportFormat ExportFormatOf(const std::filesystem::path& path, int nType) {
                                                               : ExportFormat::kText;
 }
 
-// Writes beside the chosen file and puts the result in its place only when it is whole:
-// a busy list or a failed write leaves neither an empty nor a cut file behind (and an
-// earlier export under that name untouched).
-int ExportInPlace(CCameraList& list, const std::filesystem::path& path, ExportFormat format,
-                  const NetCardEntry& card) {
-    std::filesystem::path part = path;
-    part += ".part";
-    int rc = ExportCameras(list, part.string(), format, card);
-    std::error_code ec;
-    if (rc == EXPORT_OK) {
-        std::filesystem::rename(part, path, ec);
-        if (!ec) return EXPORT_OK;
-        rc = EXPORT_WRITE_FAILED;
-    }
-    std::filesystem::remove(part, ec);
-    return rc;
-}
-
 }  // namespace
 
 bool CMainPresenter::SelectedCamera(CameraEntry& out) {
@@ -189,7 +171,8 @@ void CMainPresenter::OnExport() {
     int nType = 0;
     if (!m_prompts.SaveFile(L"ipcam.txt", types, strPath, nType) || strPath.empty()) return;
     const std::filesystem::path path(strPath);
-    const int rc = ExportInPlace(Cameras(), path, ExportFormatOf(path, nType), ShownNetCard());
+    const int rc =
+        ExportCamerasWhole(Cameras(), path.string(), ExportFormatOf(path, nType), ShownNetCard());
     if (rc == EXPORT_BUSY)
         m_prompts.Box(BoxKind::Warning, LoadStrId(302));
     else if (rc != EXPORT_OK)

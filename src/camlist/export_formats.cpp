@@ -1,6 +1,7 @@
 #include "camlist/export_formats.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -150,4 +151,18 @@ int ExportCameras(CCameraList& list, const std::string& strPath, ExportFormat fo
     bWritten = std::fclose(f) == 0 && bWritten;
     if (!bBuilt) return EXPORT_BUSY;
     return bWritten ? EXPORT_OK : EXPORT_WRITE_FAILED;
+}
+
+int ExportCamerasWhole(CCameraList& list, const std::string& strPath, ExportFormat format,
+                       const NetCardEntry& card) {
+    const std::string part = strPath + ".part";
+    int rc = ExportCameras(list, part, format, card);
+    std::error_code ec;
+    if (rc == EXPORT_OK) {
+        std::filesystem::rename(part, strPath, ec);
+        if (!ec) return EXPORT_OK;
+        rc = EXPORT_WRITE_FAILED;
+    }
+    std::filesystem::remove(part, ec);
+    return rc;
 }

@@ -39,6 +39,11 @@ std::string CamerasCsvText(const std::vector<CameraEntry>& cams,
 // empty). card decides the flags of the CSV and JSON forms.
 int ExportCameras(CCameraList& list, const std::string& strPath, ExportFormat format,
                   const NetCardEntry& card);
+// What the window and the command line export with: the same, written beside strPath
+// and put in its place only when whole, so a busy list or a failed write leaves neither
+// an empty nor a cut file behind, and an earlier export under that name untouched.
+int ExportCamerasWhole(CCameraList& list, const std::string& strPath, ExportFormat format,
+                       const NetCardEntry& card);
 
 // One CSV field, quoted when it must be.
 std::string CsvField(std::string_view s);

@@ -28,7 +28,7 @@ int CmdExport(const SearchOptions& opt) {
     CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     session.Stop();
-    switch (ExportCameras(session.List(), opt.strFile, format, FlagCard(bound))) {
+    switch (ExportCamerasWhole(session.List(), opt.strFile, format, FlagCard(bound))) {
         case EXPORT_OK:
             PrintNote(CountText(session.List().Count()));
             return EXIT_DONE;

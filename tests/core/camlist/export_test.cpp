@@ -7,6 +7,7 @@
 
 #include "camera_fixture.h"
 #include "camlist/camera_list.h"
+#include "camlist/export_formats.h"
 #include "camlist/text_util.h"
 #include "camlist/web_address.h"
 
@@ -84,6 +85,27 @@ TEST_F(ExportFile, BusyListLeavesTheFileEmptyAndABadPathFails) {
     list.Unlock();
     EXPECT_EQ(ReadAll(m_path), "");
     EXPECT_EQ(list.ExportToFile(m_dir + "/no/such/dir/ipcam.txt"), EXPORT_OPEN_FAILED);
+}
+
+// What both front ends export with: the file appears whole or not at all, and an earlier
+// export under the name survives a busy list or a failed write.
+TEST_F(ExportFile, WholeExportReplacesTheFileOnlyWhenItIsComplete) {
+    CCameraList list;
+    AddThree(list);
+    std::ofstream(m_path) << "earlier export";
+    ASSERT_TRUE(list.TryLock());
+    EXPECT_EQ(ExportCamerasWhole(list, m_path, ExportFormat::kCsv, NetCardEntry{}), EXPORT_BUSY);
+    list.Unlock();
+    EXPECT_EQ(ReadAll(m_path), "earlier export");
+    EXPECT_NE(access((m_path + ".part").c_str(), F_OK), 0);
+    for (ExportFormat f : {ExportFormat::kText, ExportFormat::kCsv, ExportFormat::kJson}) {
+        ASSERT_EQ(ExportCamerasWhole(list, m_path, f, NetCardEntry{}), EXPORT_OK);
+        EXPECT_NE(ReadAll(m_path).find("192.168.1.20"), std::string::npos);
+        EXPECT_NE(access((m_path + ".part").c_str(), F_OK), 0);
+    }
+    const std::string bad = m_dir + "/no/such/dir/ipcam.csv";
+    EXPECT_EQ(ExportCamerasWhole(list, bad, ExportFormat::kCsv, NetCardEntry{}), EXPORT_OPEN_FAILED);
+    EXPECT_NE(access(bad.c_str(), F_OK), 0);
 }
 
 TEST(ExportLine, WidthsCountCharactersAndLongFieldsPush) {
