@@ -62,6 +62,7 @@ CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
     m_presenter =
         std::make_unique<CMainPresenter>(*this, *m_pCameraPages, m_prompts, m_dispatcher, pSource);
     m_pageOthers->m_context = m_presenter->JobContext();
+    m_pageSmart->m_context = m_presenter->JobContext();
     WireControls();
     // Enter and Escape are taken before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -212,7 +213,6 @@ void CZarvonDlg::CreatePages() {
     m_pageGeneral->setObjectName("page129_general");
     m_pageOthers->setObjectName("page130_others");
     m_pageSmart->setObjectName("page132_smart");
-    m_pageSmart->m_pMainDlg = this;
     m_tab->addTab(m_pageGeneral, QString());
     m_tab->addTab(m_pageOthers, QString());
     m_tab->addTab(m_pageSmart, QString());

@@ -41,7 +41,7 @@ QSize MainDlgGrowth(const CDialogUnits& units);
 // The system-menu command of the About box; commands 16-31 all open it.
 constexpr int IDM_ABOUTBOX = 0x0010;
 
-class CZarvonDlg : public QDialog, public IMainView, public ICameraDirectory {
+class CZarvonDlg : public QDialog, public IMainView {
     Q_OBJECT
 public:
     // pSource: where the adapters come from (null: this PC's adapters).
@@ -55,7 +55,7 @@ public:
     }
     // For the upgrade pages (any thread): address and port of the listed camera whose MAC
     // text ("%02X:..") equals strMac exactly; 0 when none matches or the list is busy.
-    int FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, int& nPort) override {
+    int FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, int& nPort) {
         return m_presenter->FindCameraByMac(strMac, strIP, nPort);
     }
 

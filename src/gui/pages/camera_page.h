@@ -5,7 +5,6 @@
 
 #include "discovery/camera_types.h"
 
-class CZarvonDlg;
 
 class CCameraPage : public QWidget {
     Q_OBJECT

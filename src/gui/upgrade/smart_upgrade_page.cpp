@@ -14,7 +14,6 @@
 #include "camlist/camera_list.h"
 #include "diag/trace.h"
 #include "gui/app/dialog_units.h"
-#include "gui/app/zarvon_dlg.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/page_font.h"
 #include "gui/services/message_box.h"
@@ -108,7 +107,7 @@ void CDlgSmartUpgd::ShowCamera(const CameraEntry* pEntry) {
 }
 
 void CDlgSmartUpgd::ShowRememberedAccount() {
-    m_account.SetMemory(m_pMainDlg ? &m_pMainDlg->Credentials() : nullptr);
+    m_account.SetMemory(m_context.pCredentials);
     const LoginFields shown{m_edtAccount->text().toStdWString(), m_edtPassword->text().toStdWString()};
     if (auto f = m_account.CameraShown(m_bHaveEntry ? &m_entry : nullptr, shown)) {
         m_edtAccount->setText(QString::fromStdWString(f->strUser));
@@ -123,9 +122,8 @@ void CDlgSmartUpgd::OnUpgradeFirmware() {
     m_lstLog->clear();
     const std::wstring account = m_edtAccount->text().trimmed().toStdWString();
     const std::wstring password = m_edtPassword->text().trimmed().toStdWString();
-    m_pDirectory.reset(m_pMainDlg ? new upgui::CWindowDirectory(m_pMainDlg) : nullptr);
-    m_job.SetDirectory(m_pDirectory.get());
-    m_job.SetCredentialMemory(m_pMainDlg ? &m_pMainDlg->Credentials() : nullptr);
+    m_job.SetDirectory(m_context.pCameras);
+    m_job.SetCredentialMemory(m_context.pCredentials);
     m_job.SetListener(this);
     m_uiCall.Reset();
     const JobStart r = m_job.Start(m_entry, CUpgradeJob::OnlineTask(m_entry), account, password);

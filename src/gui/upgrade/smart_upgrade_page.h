@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/camera_directory.h"
 #include "app/smart_model.h"
 #include "app/upgrade_job.h"
 #include "gui/pages/camera_page.h"
@@ -52,7 +53,8 @@ public:
     QListWidget* LogList() const { return m_lstLog; }
     CXPButton* UpgradeButton() const { return m_btnUpgrade; }
 
-    CZarvonDlg* m_pMainDlg = nullptr;
+    // Where the job finds its camera again after a restart and remembers accounts.
+    UpgradeContext m_context;
 
     static const QEvent::Type kCloseEvent;  // WM_SMART_UPGD_CLOSE
 
@@ -74,7 +76,6 @@ private:
     CSmartAccountModel m_account;
     int32_t m_bBusy = 0;
     CUpgradeJob m_job;
-    std::unique_ptr<ICameraDirectory> m_pDirectory;
     CUiCall m_uiCall;
 
     QLabel* m_lblIntro = nullptr;

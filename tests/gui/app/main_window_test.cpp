@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTableInDialogUnits) {
     EXPECT_EQ(tab->widget(0), dlg->PageGeneral());
     EXPECT_EQ(dlg->PageOthers()->m_context.pCredentials, &dlg->Credentials());
     EXPECT_NE(dlg->PageOthers()->m_context.pCameras, nullptr);
-    EXPECT_EQ(dlg->PageSmart()->m_pMainDlg, dlg.get());
+    EXPECT_EQ(dlg->PageSmart()->m_context.pCameras, dlg->Presenter().JobContext().pCameras);
 }
 
 TEST_F(MainWindowTest, FleetIsListedWithinOnePass) {

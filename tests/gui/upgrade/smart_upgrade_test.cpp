@@ -261,7 +261,7 @@ TEST_F(SmartUpgradeTest, DhcpCameraIsFollowedByMac) {
     const std::wstring mac = upgui::MacText(EntryOf(0).params);
     ASSERT_TRUE(WaitUntil([&] { return dlg.FindCameraByMac(mac, ip, port) != 0; }, 10000));
     auto page = MakePage(0);
-    page->m_pMainDlg = &dlg;
+    page->m_context = dlg.Presenter().JobContext();
     ASSERT_TRUE(RunJob(*page));
     EXPECT_EQ(LogStatuses(*page->LogList()).back(), 38);
     EXPECT_EQ(std::string(page->Upgrade().Target().szHost), "127.0.12.7");
@@ -415,7 +415,7 @@ TEST_F(SmartUpgradeTest, AcceptedAccountIsRememberedForTheCamera) {
     CFakeAdapters none{{}};
     CZarvonDlg dlg(nullptr, &none);
     auto page = MakePage(0);
-    page->m_pMainDlg = &dlg;
+    page->m_context = dlg.Presenter().JobContext();
     auto* pwd = page->findChild<QLineEdit*>("edt1068_password");
     const std::wstring mac = upgui::MacText(EntryOf(0).params);
     std::wstring u, p;
