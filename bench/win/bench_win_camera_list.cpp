@@ -5,7 +5,9 @@
 // process). Meanwhile a thread posts a time-stamped message to the UI thread every 2 ms
 // and the message loop notes how late each is handled (as a click would wait).
 //
-//   bench_win_camera_list [cameras=10000] [time-scale=1]
+//   bench_win_camera_list [cameras=10000] [time-scale=1] [probe-ms=2]
+// probe-ms 0 leaves the probe out (under Wine each posted message is a round trip to the
+// wineserver: this shows what the probe itself costs).
 #include "win/win_api.h"
 #include <commctrl.h>
 #include <winsock2.h>
@@ -146,6 +148,7 @@ bool RunLoop(CWinMainDlg& dlg, Latency& lat, Clock::time_point t0,
 int main(int argc, char** argv) {
     const int nCameras = argc > 1 ? std::atoi(argv[1]) : 10000;
     const double dScale = argc > 2 ? std::atof(argv[2]) : 1.0;
+    const int nProbeMs = argc > 3 ? std::atoi(argv[3]) : 2;
     zv::SetTimeScale(dScale);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
@@ -166,9 +169,9 @@ int main(int argc, char** argv) {
     const DWORD nUiThread = ::GetCurrentThreadId();
     std::atomic<bool> bProbing{true};
     std::thread prober([&] {
-        while (bProbing) {
+        while (bProbing && nProbeMs > 0) {
             ::PostThreadMessageW(nUiThread, kProbeMsg, 0, LPARAM(MsSince(t0) * 1000.0));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(nProbeMs));
         }
     });
 
@@ -227,7 +230,8 @@ int main(int argc, char** argv) {
     ::DestroyWindow(dlg->Hwnd());
     dlg.reset();
 
-    std::printf("cameras            %d (time scale %.1f)\n", nCameras, dScale);
+    std::printf("cameras            %d (time scale %.1f, probe every %d ms)\n", nCameras, dScale,
+                nProbeMs);
     std::printf("all listed         %s, at fed pass %d, after %.2f s\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     std::printf("rows at the end    %d\n", nRowsAtEnd);
