@@ -236,9 +236,15 @@ int main(int argc, char** argv) {
                 nListedAtPass, dListedS);
     std::printf("rows at the end    %d\n", nRowsAtEnd);
     arrive.Print("they arrive");
-    std::printf("%d silent cameras pruned  %s after %.2f s\n", nSilent, bPruned ? "yes" : "NO",
-                dPrunedS);
-    prune.Print("pruning");
+    // Without the whole fleet listed the prune phase starts below its mark: no figure.
+    if (bAll) {
+        std::printf("%d silent cameras pruned  %s after %.2f s\n", nSilent,
+                    bPruned ? "yes" : "NO", dPrunedS);
+        prune.Print("pruning");
+    } else {
+        std::printf("%d silent cameras pruned  not measured (the fleet was never all listed)\n",
+                    nSilent);
+    }
     std::printf("boxes shown        %zu\n", prompts.nBoxes);
     ::WSACleanup();
     return bAll && bPruned ? 0 : 2;
