@@ -64,6 +64,7 @@ void CWinMainDlg::OnInit() {
         if (m_onManualUpgrade) m_onManualUpgrade(e);
     };
     ::SetTimer(m_hWnd, kTickTimer, CMainPresenter::kTickMs, nullptr);
+    FlushView();  // the window opens showing what the presenter said, not a turn later
 }
 
 void CWinMainDlg::CreatePages() {
@@ -224,12 +225,16 @@ void CWinMainDlg::ShowCount(const std::wstring& strText, bool bExportEnabled) {
     ::EnableWindow(Item(1018), bExportEnabled);
 }
 
-void CWinMainDlg::EnableCameraCommands(bool bEnable) {
-    ::EnableWindow(Item(1021), bEnable);
-    ::EnableWindow(Item(IDOK), bEnable);
+void CWinMainDlg::RequestFlush() {
+    if (m_bFlushPending || !m_hWnd) return;
+    m_bFlushPending = ::PostMessageW(m_hWnd, WM_VIEW_FLUSH, 0, 0) != 0;
+    if (!m_bFlushPending) FlushView();  // no queue to post to: at once
 }
 
-void CWinMainDlg::ChangeRows(const std::vector<RowChange>&, bool, int nHighlight) {
+void CWinMainDlg::FlushView() {
+    m_bFlushPending = false;
+    if (!m_bRowsDirty || !m_presenter) return;
+    m_bRowsDirty = false;
     // A virtual list reads its rows when it draws: the count is all it keeps. The
     // presenter says which row stays highlighted.
     HWND hList = List();
@@ -239,10 +244,22 @@ void CWinMainDlg::ChangeRows(const std::vector<RowChange>&, bool, int nHighlight
     ::SendMessageW(hList, LVM_SETITEMCOUNT, WPARAM(m_nRows), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     ::InvalidateRect(hList, nullptr, FALSE);
     m_bSyncing = false;
-    Highlight(nHighlight, false);
+    Highlight(m_nFlushHighlight, false);
+}
+
+void CWinMainDlg::EnableCameraCommands(bool bEnable) {
+    ::EnableWindow(Item(1021), bEnable);
+    ::EnableWindow(Item(IDOK), bEnable);
+}
+
+void CWinMainDlg::ChangeRows(const std::vector<RowChange>&, bool, int nHighlight) {
+    m_nFlushHighlight = nHighlight;
+    m_bRowsDirty = true;
+    RequestFlush();
 }
 
 void CWinMainDlg::Highlight(int nRow, bool bScroll) {
+    if (m_bRowsDirty) FlushView();  // the row must exist in the control first
     HWND hList = List();
     m_bSyncing = true;
     const int nNow = int(::SendMessageW(hList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
@@ -258,6 +275,7 @@ void CWinMainDlg::Highlight(int nRow, bool bScroll) {
 }
 
 void CWinMainDlg::ShowFlags(const std::vector<CameraFlags>& vecFlags) {
+    if (m_bRowsDirty) FlushView();
     if (vecFlags == m_vecFlags) return;
     m_vecFlags = vecFlags;
     m_vecFlags.resize(size_t(m_nRows));

@@ -23,6 +23,9 @@ public:
     static constexpr int kIdStatusLine = 1099;
     // The list's highlight settled: the presenter hears the row once per change.
     static constexpr UINT WM_ROW_SETTLED = WM_APP + 0x11;
+    // The list's row count follows the presenter once per turn of the message loop, not
+    // once per camera: a burst of replies is one count change and one redraw.
+    static constexpr UINT WM_VIEW_FLUSH = WM_APP + 0x12;
     static constexpr COLORREF kFlagTint = RGB(255, 236, 190);
     static constexpr COLORREF kFlagText = RGB(168, 0, 0);
 
@@ -79,6 +82,8 @@ private:
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& cd);
     void OnGetDispInfo(NMLVDISPINFOW& di);
     void OnRowSettled();
+    void RequestFlush();
+    void FlushView();
     void OnLanguage();
     void OnClose();
     void OnDestroy();
@@ -101,6 +106,9 @@ private:
     int m_dx = 0, m_dy = 0;  // dialog units the camera panel grew by
     bool m_bSyncing = false;
     bool m_bRowPending = false;
+    bool m_bFlushPending = false;
+    bool m_bRowsDirty = false;
+    int m_nFlushHighlight = -1;
     bool m_bWarning = false;
     bool m_bQuitOnDestroy = false;
     bool m_bDestroyed = false;

@@ -30,6 +30,9 @@ INT_PTR CWinMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ROW_SETTLED:
             OnRowSettled();
             return TRUE;
+        case WM_VIEW_FLUSH:
+            FlushView();
+            return TRUE;
         case WM_TIMER:
             if (wParam == kTickTimer && m_presenter) m_presenter->Tick(zv::TickCount64());
             return TRUE;
