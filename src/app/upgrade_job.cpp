@@ -177,14 +177,14 @@ int CUpgradeJob::OnTimer() {
     const int32_t s = tick.nStatus;
     RefreshTarget();
     RememberAccount(s);
-    const upg::StatusTextSpec spec =
+    const upg::StatusTextRule rule =
         m_kind == UpgradeJobKind::Log ? upg::SmartStatusText(s) : upg::ManualStatusText(s);
-    const std::wstring text = spec.nStringId ? LoadStrId(spec.nStringId) : std::wstring();
-    tick.strText = upg::FormatStatusText(spec, text, s, tick.nTicks, m_upgrade.SysVersion(),
+    const std::wstring text = rule.nStringId ? LoadStrId(rule.nStringId) : std::wstring();
+    tick.strText = upg::FormatStatusText(rule, text, s, tick.nTicks, m_upgrade.SysVersion(),
                                          m_upgrade.LatestName());
     tick.strStamp = upg::LogTimeStamp();
     tick.line = LineFor(s);
-    tick.bFinal = !spec.bGoOn;
+    tick.bFinal = !rule.bGoOn;
     m_upgrade.UploadProgress(tick.nSent, tick.nTotal);
     tick.bUploading =
         tick.nTotal > 0 && (s == UPG_STATUS_WEB_UPLOADING || s == UPG_STATUS_SYS_UPGRADING);

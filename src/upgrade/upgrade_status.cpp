@@ -10,7 +10,7 @@ namespace upg {
 
 namespace {
 // Codes shared by both tables: failures and the upload steps.
-bool CommonStatusText(int32_t status, StatusTextSpec& out) {
+bool CommonStatusText(int32_t status, StatusTextRule& out) {
     switch (status) {
         case 3:
             out = {124, StatusExtra::None, false};
@@ -54,11 +54,11 @@ bool CommonStatusText(int32_t status, StatusTextSpec& out) {
     }
 }
 
-constexpr StatusTextSpec kOther = {177, StatusExtra::Code, false};
+constexpr StatusTextRule kOther = {177, StatusExtra::Code, false};
 }  // namespace
 
-StatusTextSpec SmartStatusText(int32_t status) {
-    StatusTextSpec s{};
+StatusTextRule SmartStatusText(int32_t status) {
+    StatusTextRule s{};
     if (CommonStatusText(status, s)) return s;
     switch (status) {
         case UPG_STATUS_START:
@@ -82,8 +82,8 @@ StatusTextSpec SmartStatusText(int32_t status) {
     }
 }
 
-StatusTextSpec ManualStatusText(int32_t status) {
-    StatusTextSpec s{};
+StatusTextRule ManualStatusText(int32_t status) {
+    StatusTextRule s{};
     if (CommonStatusText(status, s)) return s;
     if (status == UPG_STATUS_START) return {0, StatusExtra::None, true};
     return kOther;
@@ -94,10 +94,10 @@ bool IsCountingStatus(int32_t status) {
            status == UPG_STATUS_SYS_UPGRADING || status == UPG_STATUS_SYS_REBOOTING;
 }
 
-std::wstring FormatStatusText(const StatusTextSpec& spec, const std::wstring& text, int32_t status,
+std::wstring FormatStatusText(const StatusTextRule& rule, const std::wstring& text, int32_t status,
                               int32_t ticks, const std::wstring& sysVer,
                               const std::wstring& latestName) {
-    switch (spec.extra) {
+    switch (rule.extra) {
         case StatusExtra::Ticks:
             return text + std::to_wstring(ticks);
         case StatusExtra::SysVersion:

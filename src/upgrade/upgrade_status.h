@@ -15,22 +15,22 @@ enum class StatusExtra {
     Code,        // "%s = %d" with the status code
 };
 
-struct StatusTextSpec {
+struct StatusTextRule {
     int nStringId;  // 0: empty text
     StatusExtra extra;
     bool bGoOn;  // false: a final status, the job has ended
 };
 
 // The smart upgrade page's table (online job).
-StatusTextSpec SmartStatusText(int32_t status);
+StatusTextRule SmartStatusText(int32_t status);
 // The manual upgrade dialog's table (file upload job).
-StatusTextSpec ManualStatusText(int32_t status);
+StatusTextRule ManualStatusText(int32_t status);
 
 // 32, 33, 35, 36: the statuses whose line counts seconds and is refreshed in place.
 bool IsCountingStatus(int32_t status);
 
 // Builds the shown text from the looked-up string and the job's values.
-std::wstring FormatStatusText(const StatusTextSpec& spec, const std::wstring& text, int32_t status,
+std::wstring FormatStatusText(const StatusTextRule& rule, const std::wstring& text, int32_t status,
                               int32_t ticks, const std::wstring& sysVer,
                               const std::wstring& latestName);
 

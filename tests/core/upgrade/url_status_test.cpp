@@ -71,11 +71,11 @@ TEST(StatusText, SmartAndManualTables) {
         {0, 177, StatusExtra::Code, false, 177, false},
     };
     for (const Case& c : cases) {
-        upg::StatusTextSpec s = upg::SmartStatusText(c.status);
+        upg::StatusTextRule s = upg::SmartStatusText(c.status);
         EXPECT_EQ(s.nStringId, c.smartId) << c.status;
         EXPECT_EQ(s.extra, c.smartExtra) << c.status;
         EXPECT_EQ(s.bGoOn, c.smartGoOn) << c.status;
-        upg::StatusTextSpec m = upg::ManualStatusText(c.status);
+        upg::StatusTextRule m = upg::ManualStatusText(c.status);
         EXPECT_EQ(m.nStringId, c.manualId) << c.status;
         EXPECT_EQ(m.bGoOn, c.manualGoOn) << c.status;
         EXPECT_EQ(upg::IsCountingStatus(c.status),

@@ -69,7 +69,7 @@ void CatalogueServer::Serve(int fd) {
     ++m_nRequests;
     std::string body;
     int status = 404;
-    FaultSpec fault;
+    FaultPlan fault;
     int refusal = 0;
     {
         std::lock_guard<std::mutex> lk(m_mu);

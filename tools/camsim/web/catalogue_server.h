@@ -43,7 +43,7 @@ private:
     uint16_t m_port;
     std::mutex m_mu;
     std::map<std::string, std::string> m_entries;
-    FaultSpec m_fault;
+    FaultPlan m_fault;
     bool m_strictHost = false;
     int m_status = 0;
     std::atomic<int> m_nRequests{0};

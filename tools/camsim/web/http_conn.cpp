@@ -301,7 +301,7 @@ std::string ChunkedBody(const std::string& body, int chunks) {
 }  // namespace
 
 void SendReply(int fd, int status, const std::string& contentType, const std::string& bodyIn,
-               const FaultSpec& f, const std::function<bool()>& stopping) {
+               const FaultPlan& f, const std::function<bool()>& stopping) {
     if (f.fault == kFaultSilent || f.fault == kFaultEmptyReply) return;
     if (f.fault == kFaultReset) {
         ResetConnection(fd);

@@ -28,7 +28,7 @@ enum WebFault {
     kFaultEmptyReply,     // the request is taken, then the connection closes without a byte
 };
 
-struct FaultSpec {
+struct FaultPlan {
     int fault = kFaultNone;
     int chunks = 3;
     int delayMs = 100;
@@ -84,7 +84,7 @@ void WaitPeerHangUp(int fd, const std::function<bool()>& stopping);
 // Writes a complete reply with any status (a 3xx one with a Location line). Waits (in steps, ending on stop) where the
 // fault asks for pauses. A silent fault returns at once without writing.
 void SendReply(int fd, int status, const std::string& contentType, const std::string& body,
-               const FaultSpec& fault, const std::function<bool()>& stopping);
+               const FaultPlan& fault, const std::function<bool()>& stopping);
 
 // "OK", "Not Found", ... for status.
 const char* ReasonPhrase(int status);

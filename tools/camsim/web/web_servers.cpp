@@ -17,7 +17,7 @@ const std::string kAuthFailed = "var result=\"Auth Failed\";\r\n";
 const std::string kError = "var result=\"error\";\r\n";
 const std::string kText = "text/plain";
 
-FaultSpec FaultOf(const SimCamera& c) { return {c.webFault, c.faultChunks, c.faultDelayMs}; }
+FaultPlan FaultOf(const SimCamera& c) { return {c.webFault, c.faultChunks, c.faultDelayMs}; }
 
 std::string Get(const std::map<std::string, std::string>& m, const std::string& k) {
     auto it = m.find(k);
@@ -132,8 +132,8 @@ void WebServers::Serve(int index, int fd) {
     SimCamera cam = m_fleet.With([&](std::vector<SimCamera>& cams) { return cams[index]; });
     auto q = ParseQuery(req.query, cam.decodesQuery);
     std::string cgi = req.path.empty() ? "" : req.path.substr(1);
-    FaultSpec fault = FaultOf(cam);
-    if (!cam.faultCgi.empty() && cam.faultCgi != cgi) fault = FaultSpec{};
+    FaultPlan fault = FaultOf(cam);
+    if (!cam.faultCgi.empty() && cam.faultCgi != cgi) fault = FaultPlan{};
     auto upload = cgi == "upgrade_firmware.cgi" || cgi == "upgrade_htmls.cgi";
     bool forced = cam.faultCgi.empty() || cam.faultCgi == cgi;
     if (int refusal = RefusalStatus(req, cam.strictHost, forced ? cam.httpStatus : 0)) {
@@ -190,7 +190,7 @@ void WebServers::Serve(int index, int fd) {
 }
 
 void WebServers::HandleUpload(int index, int fd, HttpRequest& req, const std::string& cgi,
-                              bool authOk, const FaultSpec& fault) {
+                              bool authOk, const FaultPlan& fault) {
     auto stopping = [this] { return m_server.Stopping(); };
     SimCamera cam = m_fleet.With([&](std::vector<SimCamera>& cams) { return cams[index]; });
     UploadBody upload;

@@ -41,7 +41,7 @@ private:
                     bool lowAllowed) const;
     std::string StatusBody(const SimCamera& cam) const;
     void HandleUpload(int index, int fd, HttpRequest& req, const std::string& cgi, bool authOk,
-                      const FaultSpec& fault);
+                      const FaultPlan& fault);
 
     Fleet& m_fleet;
     TcpServer m_server;
