@@ -1,0 +1,64 @@
+// WS-Discovery messages (SOAP 1.2 over UDP): the Probe this program sends, and what it
+// reads from ProbeMatches, Hello and Bye. Elements are matched by namespace URI, never by
+// prefix (devices use d:, wsd:, dn: or none). Everything read comes from the network and
+// is bounded: the datagram's size, the count of matches, scopes and XAddrs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::wsd {
+
+constexpr uint16_t WSD_PORT = 3702;
+constexpr const char* WSD_GROUP = "239.255.255.250";
+
+// The types a device lists, as bits.
+constexpr uint32_t TYPE_NVT = 1;             // onvif network wsdl NetworkVideoTransmitter
+constexpr uint32_t TYPE_ONVIF_DEVICE = 2;    // onvif device wsdl Device
+constexpr uint32_t TYPE_DEVPROF_DEVICE = 4;  // devices profile Device (PCs, printers, storage)
+constexpr uint32_t TYPE_OTHER = 8;           // any other type
+
+// Bounds on what one datagram may carry; past them the rest is ignored.
+constexpr size_t kMaxMessageBytes = 32768;
+constexpr size_t kMaxEndpoints = 16;
+constexpr size_t kMaxScopes = 64;
+constexpr size_t kMaxXAddrs = 16;
+constexpr size_t kMaxTextBytes = 512;  // any one text kept (name, address, scope ...)
+
+enum class MessageKind { kOther, kProbeMatches, kHello, kBye };
+
+// One device as a ProbeMatch, Hello or Bye describes it. Texts are UTF-8; scope values
+// are percent-decoded.
+struct WsdEndpoint {
+    std::string strAddress;  // the endpoint reference's address, usually "urn:uuid:..."
+    uint32_t nTypes = 0;     // TYPE_* bits
+    std::string strName;      // onvif://www.onvif.org/name/...
+    std::string strHardware;  // onvif://www.onvif.org/hardware/...
+    std::string strLocation;  // onvif://www.onvif.org/location/...
+    std::string strMac;       // onvif://www.onvif.org/MAC/... where a device gives one
+    std::string strXAddr;     // the first http:// XAddr whose host is an IPv4 address
+    std::string strIP;        // that XAddr's host ("" when there is none)
+    uint16_t nPort = 0;       // its port (80 when it names none)
+    uint32_t nMetadataVersion = 0;
+};
+
+struct WsdMessage {
+    MessageKind nKind = MessageKind::kOther;
+    std::string strMessageId;
+    std::string strRelatesTo;  // a ProbeMatches answers the Probe of this MessageID
+    std::vector<WsdEndpoint> vecEndpoints;
+};
+
+// Parses one datagram. False (out undefined) when it is no well-formed SOAP envelope of
+// WS-Discovery or exceeds kMaxMessageBytes; a message of another action parses as kOther.
+bool ParseWsdMessage(const uint8_t* pData, size_t nLen, WsdMessage& out);
+
+// A fresh "urn:uuid:..." (random, version 4).
+std::string NewMessageId();
+
+// The Probe for NetworkVideoTransmitter, the ONVIF Device and the devices profile's
+// Device, with this MessageID.
+std::string BuildProbe(const std::string& strMessageId);
+
+}  // namespace zv::wsd
