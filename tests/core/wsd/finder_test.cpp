@@ -253,14 +253,14 @@ TEST_F(WsdFinder, ProbesOnTheIntervalAndStopsWithoutWaitingForIt) {
     ASSERT_TRUE(peer.Ok());
     Events ev;
     CWsdFinder finder;
-    ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
-    ASSERT_TRUE(ev.WaitFor(WsdEvent::kProbeSent, 1));
-    // A hundred times faster clock: the next rounds come by themselves.
+    // A hundred times faster clock (set before the finder's first wait is measured): the
+    // rounds after the first come by themselves.
     zv::SetTimeScale(100);
+    ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kProbeSent, 3));
     zv::SetTimeScale(1);
-    finder.ProbeNow();  // the wait now runs to the full interval of 10 s
     const size_t rounds = ev.Count(WsdEvent::kProbeSent);
+    finder.ProbeNow();  // the wait now runs to the full interval of 10 s
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kProbeSent, rounds + 1));
     const auto t0 = std::chrono::steady_clock::now();
     finder.Stop();
