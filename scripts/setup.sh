@@ -12,6 +12,7 @@ set -euo pipefail
 run_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n libcli11-dev libjsoncpp-dev libssl-dev libutf8proc-dev
+  libexpat1-dev
   iproute2 util-linux netbase fonts-noto-cjk
 )
 # Fuzzers (clang), GoogleTest, benchmarks, the window under Xvfb, the upload benchmark's
