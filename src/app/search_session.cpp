@@ -118,13 +118,25 @@ void CSearchSession::OnWsdEvent(const zv::wsd::WsdEvent& e) {
 }
 
 int CSearchSession::Start(const std::wstring& strBindIP) {
-    m_finder.SetBindIPAddr(strBindIP);
-    if (!m_finder.OpenListenThread(&CSearchSession::OnSearchEvent, this)) return SEARCH_NO_LISTENER;
-    m_bRunning = true;  // the listener runs; stopping it is due from here on
-    TraceOut("\n OpenListenThread");
-    if (!m_updateThread.Start(this, &m_finder)) {
-        Stop();
-        return SEARCH_NO_SCHEDULER;
+    if (SpeaksVendor()) {
+        m_finder.SetBindIPAddr(strBindIP);
+        if (!m_finder.OpenListenThread(&CSearchSession::OnSearchEvent, this))
+            return SEARCH_NO_LISTENER;
+        m_bRunning = true;  // the listener runs; stopping it is due from here on
+        TraceOut("\n OpenListenThread");
+        if (!m_updateThread.Start(this, &m_finder)) {
+            Stop();
+            return SEARCH_NO_SCHEDULER;
+        }
+    }
+    if (SpeaksWsd()) {
+        const bool bWsd = m_wsd.Start(strBindIP, [this](const zv::wsd::WsdEvent& e) {
+            OnWsdEvent(e);
+        }) != 0;
+        // Our own cameras are found without it; alone, the search has nothing to listen with.
+        if (!bWsd) TraceOut("\n WS-Discovery finder not started");
+        if (!bWsd && !SpeaksVendor()) return SEARCH_NO_LISTENER;
+        m_bRunning = true;
     }
     return SEARCH_STARTED;
 }
@@ -132,6 +144,7 @@ int CSearchSession::Start(const std::wstring& strBindIP) {
 void CSearchSession::Stop() {
     if (!m_bRunning) return;
     m_bRunning = false;
+    m_wsd.Stop();
     // Scheduler first, so that nothing is sent on the closing socket.
     m_updateThread.ReleaseUpdateThread();
     m_finder.m_bSearchOk = 0;
@@ -140,14 +153,18 @@ void CSearchSession::Stop() {
     m_finder.m_pfnCallback = nullptr;
     m_finder.m_pUser = nullptr;
     m_finder.CloseListenThread();
-    // Cameras and prunes of the stopped search still queued belong to its adapter.
+    // Cameras, devices and prunes of the stopped search still queued belong to its adapter.
     m_inbox.RemoveIf(IsSearchMessage);
 }
 
 bool CSearchSession::SearchNow() {
     if (!m_list.TryLock()) return false;
     const uint32_t nThread = m_updateThread.m_nThreadId;
-    const bool bPosted = nThread != 0 && zv::PostThreadMessage(nThread, WM_SEARCH_NOW, 0, 0);
+    bool bPosted = nThread != 0 && zv::PostThreadMessage(nThread, WM_SEARCH_NOW, 0, 0);
+    if (m_wsd.IsRunning()) {
+        m_wsd.ProbeNow();
+        bPosted = true;
+    }
     m_list.Unlock();
     return bPosted;
 }

@@ -75,14 +75,16 @@ public:
     bool SpeaksWsd() const { return m_nProtocol != SearchProtocol::kVendor; }
 
     // Binds to strBindIP and starts the listener and the scheduler (SEARCH_STARTED), or
-    // says which did not start; a half-started search is stopped again.
+    // says which did not start; a half-started search is stopped again. The finder of
+    // WS-Discovery starts beside them (its first Probe at once); our cameras are searched
+    // without it when it cannot bind.
     int Start(const std::wstring& strBindIP);
     // Stops the search and drops the messages of the stopped search still queued. The
     // list stays as it is (Clear it for another adapter).
     void Stop();
     bool IsRunning() const { return m_bRunning; }
 
-    // Find: a search pass at once (and a prune 200 ms after it).
+    // Find: a search pass at once (and a prune 200 ms after it), and a Probe.
     bool SearchNow();
     // Sends entry's params as a settings request; from now on the request waits for the
     // answer of that MAC (replacing any request that waited). False when the scheduler
@@ -150,6 +152,7 @@ private:
     std::atomic<bool> m_bAccepting{true};
     COstrel m_finder;
     CUpdateThread m_updateThread;
+    zv::wsd::CWsdFinder m_wsd;
     CCameraList m_list;
     bool m_bRunning = false;
     SearchProtocol m_nProtocol = SearchProtocol::kAll;
