@@ -11,7 +11,7 @@
 // The camera the upgrade pages may work on: none for a device row of WS-Discovery (no
 // request of ours goes to another maker's device). Each front end hands its Smart
 // Upgrade page this instead of the selected row.
-inline const CameraEntry* UpgradeTarget(const CameraEntry* pEntry) {
+inline const CameraEntry* UpgradePageCamera(const CameraEntry* pEntry) {
     return pEntry && !IsDeviceRow(*pEntry) ? pEntry : nullptr;
 }
 

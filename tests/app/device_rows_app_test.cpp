@@ -104,9 +104,9 @@ TEST(DevicePages, UpgradePagesNeverGetADevice) {
     CameraEntry device = DeviceEntry({"urn:uuid:x", RowKind::kOnvif, "n", "10.0.0.7", 80, "", ""});
     CameraEntry camera{};
     camera.nMode = 1;
-    EXPECT_EQ(UpgradeTarget(&device), nullptr);
-    EXPECT_EQ(UpgradeTarget(&camera), &camera);
-    EXPECT_EQ(UpgradeTarget(nullptr), nullptr);
+    EXPECT_EQ(UpgradePageCamera(&device), nullptr);
+    EXPECT_EQ(UpgradePageCamera(&camera), &camera);
+    EXPECT_EQ(UpgradePageCamera(nullptr), nullptr);
     EXPECT_FALSE(COthersModel::ValuesOf(&device).bEnabled);
     EXPECT_EQ(COthersModel::ValuesOf(&device).strMac, L"");
     EXPECT_TRUE(COthersModel::ValuesOf(&camera).bEnabled);
