@@ -114,4 +114,19 @@ TEST_F(CliWithDevices, ExportCsvCarriesTheKindAndSetNeverReachesADevice) {
     EXPECT_EQ(m_onvif->PageRequests(), 0u);
 }
 
+// upgrade --all makes jobs for our cameras only: no firmware, no CGI request of ours to
+// another maker's device (its web server counts every request).
+TEST_F(CliWithDevices, UpgradeAllNeverReachesADevice) {
+    const std::string file = ::testing::TempDir() + "devices_fw.bin";
+    std::ofstream(file) << std::string(4096, 'x');
+    CliRun r = RunCli({"upgrade", "--all", "--bind", "127.0.0.1", "--system", file, "--seconds",
+                       "2", "--password-stdin"},
+                      kEnv, "123456\n");
+    EXPECT_NE(r.strOut.find(camsim::MakeFleet(1, "")[0].ip), std::string::npos)
+        << "a job for our camera\n" << r.strOut << r.strErr;
+    for (const camsim::OnvifDevice& d : m_onvif->Devices())
+        EXPECT_EQ(r.strOut.find(d.ip), std::string::npos) << r.strOut;
+    EXPECT_EQ(m_onvif->PageRequests(), 0u);
+}
+
 }  // namespace
