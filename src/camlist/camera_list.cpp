@@ -171,7 +171,7 @@ int CCameraList::FindDeviceRow(const std::string& strEndpoint) const {
         return it == m_mapDevice.end() ? -1 : it->second;
     }
     for (size_t i = 0; i < m_vecDevice.size(); ++i)
-        if (m_vecDevice[i].strEndpoint == strEndpoint) return static_cast<int>(i);
+        if (IsDevice(i) && m_vecDevice[i]->strEndpoint == strEndpoint) return static_cast<int>(i);
     return -1;
 }
 
@@ -184,20 +184,30 @@ int CCameraList::Merge(const CameraEntry& entry, bool& bInserted) {
         m_vecHeardMs[nRow] = m_pfnClock();
         return nRow;
     }
-    return Append(entry, {});
+    return Append(entry, nullptr);
 }
 
-int CCameraList::Append(const CameraEntry& entry, DeviceState device) {
+const std::string& CCameraList::EndpointOf(int nRow) const {
+    static const std::string kNone;
+    return IsDevice(size_t(nRow)) ? m_vecDevice[size_t(nRow)]->strEndpoint : kNone;
+}
+
+const std::string& CCameraList::XAddrOf(int nRow) const {
+    static const std::string kNone;
+    return IsDevice(size_t(nRow)) ? m_vecDevice[size_t(nRow)]->strXAddr : kNone;
+}
+
+int CCameraList::Append(const CameraEntry& entry, std::unique_ptr<DeviceState> device) {
     const int nRow = Count();
     m_vecCamera.push_back(entry);
     m_vecHeardMs.push_back(m_pfnClock());
     m_vecRows.push_back(MakeCameraRow(entry));
     m_vecRowSource.emplace_back(entry);
     if (m_bUseIndex) {
-        if (device.strEndpoint.empty())
-            m_mapRow.emplace(KeyOf(entry), nRow);
+        if (device)
+            m_mapDevice.emplace(device->strEndpoint, nRow);
         else
-            m_mapDevice.emplace(device.strEndpoint, nRow);
+            m_mapRow.emplace(KeyOf(entry), nRow);
     }
     m_vecDevice.push_back(std::move(device));
     return nRow;
@@ -208,10 +218,10 @@ void CCameraList::RebuildIndex() {
     m_mapRow.clear();
     m_mapDevice.clear();
     for (size_t i = 0; i < m_vecCamera.size(); ++i) {
-        if (m_vecDevice[i].strEndpoint.empty())
-            m_mapRow.emplace(KeyOf(m_vecCamera[i]), static_cast<int>(i));
+        if (IsDevice(i))
+            m_mapDevice.emplace(m_vecDevice[i]->strEndpoint, static_cast<int>(i));
         else
-            m_mapDevice.emplace(m_vecDevice[i].strEndpoint, static_cast<int>(i));
+            m_mapRow.emplace(KeyOf(m_vecCamera[i]), static_cast<int>(i));
     }
 }
 
@@ -227,7 +237,7 @@ AddResult CCameraList::AddCamera(const CameraEntry& entry) {
 
 bool CCameraList::IsSelected(size_t i) const {
     if (m_nCurSel < 0) return false;
-    if (!m_vecDevice[i].strEndpoint.empty()) return m_vecDevice[i].strEndpoint == m_strCurEndpoint;
+    if (IsDevice(i)) return m_vecDevice[i]->strEndpoint == m_strCurEndpoint;
     return m_strCurEndpoint.empty() && SameCamera(m_vecCamera[i], m_curEntry);
 }
 
@@ -293,7 +303,7 @@ PruneResult CCameraList::Prune() {
     Sweep(
         [&](size_t i) {
             CameraEntry& e = m_vecCamera[i];
-            if (!m_vecDevice[i].strEndpoint.empty()) return false;
+            if (IsDevice(i)) return false;
             if (!e.bSeen && now - m_vecHeardMs[i] >= CAMERA_SILENT_MS) return true;
             e.bSeen = 0;
             return false;
@@ -310,10 +320,11 @@ AddResult CCameraList::AddDevice(const DeviceSighting& d) {
     const int nRow = FindDeviceRow(d.strEndpoint);
     if (nRow < 0) {
         r.nResult = ADD_INSERTED;
-        r.nRow = Append(entry, {d.strEndpoint, d.strXAddr, true, 0});
+        r.nRow = Append(entry, std::make_unique<DeviceState>(
+                                   DeviceState{d.strEndpoint, d.strXAddr, true, 0}));
         return r;
     }
-    DeviceState& state = m_vecDevice[size_t(nRow)];
+    DeviceState& state = *m_vecDevice[size_t(nRow)];
     CameraEntry& now = m_vecCamera[size_t(nRow)];
     // A Hello often names no address (the device is to be resolved): what an earlier
     // answer told stays.
@@ -338,7 +349,7 @@ PruneResult CCameraList::RemoveDevice(const std::string& strEndpoint) {
     if (!guard.Owned()) return r;
     r.bDone = true;
     if (strEndpoint.empty() || FindDeviceRow(strEndpoint) < 0) return r;
-    Sweep([&](size_t i) { return m_vecDevice[i].strEndpoint == strEndpoint; }, r);
+    Sweep([&](size_t i) { return IsDevice(i) && m_vecDevice[i]->strEndpoint == strEndpoint; }, r);
     return r;
 }
 
@@ -353,8 +364,8 @@ PruneResult CCameraList::DevicesProbed() {
     m_nProbeMs = now;
     Sweep(
         [&](size_t i) {
-            DeviceState& d = m_vecDevice[i];
-            if (d.strEndpoint.empty()) return false;
+            if (!IsDevice(i)) return false;
+            DeviceState& d = *m_vecDevice[i];
             d.nMissed = d.bHeard ? 0 : d.nMissed + 1;
             d.bHeard = false;
             return d.nMissed >= DEVICE_MISSED_PROBES;
@@ -392,7 +403,7 @@ bool CCameraList::Select(int nRow) {
     }
     m_nCurSel = nRow;
     m_curEntry = m_vecCamera[nRow];
-    m_strCurEndpoint = m_vecDevice[size_t(nRow)].strEndpoint;
+    m_strCurEndpoint = EndpointOf(nRow);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -121,8 +122,8 @@ public:
     // goes at DEVICE_MISSED_PROBES misses. Our cameras are untouched.
     PruneResult DevicesProbed();
     // The endpoint address and XAddr of row nRow ("" for our cameras).
-    const std::string& EndpointOf(int nRow) const { return m_vecDevice[size_t(nRow)].strEndpoint; }
-    const std::string& XAddrOf(int nRow) const { return m_vecDevice[size_t(nRow)].strXAddr; }
+    const std::string& EndpointOf(int nRow) const;
+    const std::string& XAddrOf(int nRow) const;
 
     // Empties the list and the selection (another adapter was picked). Waits for a
     // walker on another thread to finish instead of giving up. Returns the row count
@@ -171,7 +172,8 @@ private:
     };
     static Key KeyOf(const CameraEntry& e);
 
-    // What a row knows beyond its entry; empty for our cameras.
+    // What a device row knows beyond its entry; our cameras have none (a null pointer
+    // keeps their rows as cheap to move as before).
     struct DeviceState {
         std::string strEndpoint;
         std::string strXAddr;
@@ -181,7 +183,8 @@ private:
 
     // Merge without the lock: returns the row and whether it was inserted.
     int Merge(const CameraEntry& entry, bool& bInserted);
-    int Append(const CameraEntry& entry, DeviceState device);
+    int Append(const CameraEntry& entry, std::unique_ptr<DeviceState> device);
+    bool IsDevice(size_t i) const { return m_vecDevice[i] != nullptr; }
     int FindRow(const CameraEntry& entry) const;
     int FindDeviceRow(const std::string& strEndpoint) const;
     void RebuildIndex();
@@ -206,7 +209,7 @@ private:
     std::vector<CameraRow> m_vecRows;
     std::vector<RowSource> m_vecRowSource;
     std::vector<uint64_t> m_vecHeardMs;  // when each entry's camera last answered
-    std::vector<DeviceState> m_vecDevice;
+    std::vector<std::unique_ptr<DeviceState>> m_vecDevice;
     std::string m_strCurEndpoint;  // the selected device row's key; "" for a camera
     uint64_t m_nProbeMs = 0;       // when the last counted probe went out
     bool m_bProbed = false;
