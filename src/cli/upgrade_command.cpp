@@ -129,6 +129,7 @@ std::vector<CameraEntry> FindBatch(CSearchSession& session, const UpgradeCommand
         out.clear();
         std::vector<std::wstring> seen;
         for (const CameraEntry& e : session.List().Cameras()) {
+            if (IsDeviceRow(e)) continue;  // another maker's device: no firmware of ours
             const std::wstring mac = MacText(e.params.byMacAddr);
             if (std::find(seen.begin(), seen.end(), mac) != seen.end()) continue;
             seen.push_back(mac);
