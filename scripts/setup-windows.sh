@@ -27,24 +27,41 @@ machine_archive() {
   done | head -n1
 }
 
-# jsoncpp's source, unpacked with Debian's patches. The deb-src entry lives in an apt
-# configuration of our own under build/, so the machine's apt set-up is left untouched;
-# it names the same archive the machine's own sources use.
+# jsoncpp's and expat's sources, unpacked with Debian's patches. The deb-src entry lives in
+# an apt configuration of our own under build/, so the machine's apt set-up is left
+# untouched; it names the same archive the machine's own sources use.
 deps=build/win64-deps
-if [[ ! -f "$deps/jsoncpp/src/lib_json/json_value.cpp" ]]; then
+apt_opts() {
+  local apt_dir
   apt_dir=$(realpath -m "$deps/apt")
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache" "$deps"
+  opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=-"
+        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+}
+apt_ready=0
+prepare_apt() {
+  ((apt_ready)) && return
+  local apt_dir codename archive
+  apt_dir=$(realpath -m "$deps/apt")
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache" "$deps/src"
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
   archive=$(machine_archive "$codename")
   [[ -n "$archive" ]] || { echo "setup-windows: no Debian archive in the apt sources" >&2; exit 1; }
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive $codename main" \
     > "$apt_dir/sources.list"
-  opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=-"
-        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+  apt_opts
   apt-get "${opts[@]}" update -q
-  rm -rf "$deps/src" && mkdir -p "$deps/src"
-  (cd "$deps/src" && apt-get "${opts[@]}" source -q libjsoncpp-dev 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
-  src=$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name 'libjsoncpp-*' | head -n1)
-  [[ -n "$src" && -f "$src/src/lib_json/json_value.cpp" ]] || { echo "setup-windows: no jsoncpp source" >&2; exit 1; }
-  rm -rf "$deps/jsoncpp" && mv "$src" "$deps/jsoncpp"
-fi
+  apt_ready=1
+}
+# fetch_source <package> <unpacked folder's glob> <folder under build/win64-deps> <a file it holds>
+fetch_source() {
+  local pkg=$1 glob=$2 name=$3 probe=$4 src
+  [[ -f "$deps/$name/$probe" ]] && return
+  prepare_apt
+  apt_opts
+  (cd "$deps/src" && apt-get "${opts[@]}" source -q "$pkg" 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
+  src=$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$glob" | head -n1)
+  [[ -n "$src" && -f "$src/$probe" ]] || { echo "setup-windows: no $pkg source" >&2; exit 1; }
+  rm -rf "${deps:?}/$name" && mv "$src" "$deps/$name"
+}
+fetch_source libjsoncpp-dev 'libjsoncpp-*' jsoncpp src/lib_json/json_value.cpp
+fetch_source expat 'expat-*' expat expat/lib/xmlparse.c

@@ -37,7 +37,14 @@ void DiscardDatagram(socket_t s);
 // A wait for readability of one socket that Wake (from any thread) ends at once.
 class CSocketWaiter {
 public:
-    enum : int { kTimeout = 0, kReadable = 1, kWoken = 2, kError = 4, kClosed = 8 };
+    enum : int {
+        kTimeout = 0,
+        kReadable = 1,
+        kWoken = 2,
+        kError = 4,
+        kClosed = 8,
+        kReadable2 = 16
+    };
 
     CSocketWaiter();
     ~CSocketWaiter();
@@ -49,6 +56,9 @@ public:
     // failed wait, kClosed for a socket that is no longer open. A Wake that came before
     // the wait ends the next wait at once.
     int Wait(socket_t s, int ms);
+    // The same wait on two sockets (either may be kNoSocket): kReadable for s, kReadable2
+    // for s2.
+    int WaitEither(socket_t s, socket_t s2, int ms);
     void Wake();
 
 private:

@@ -66,20 +66,26 @@ void CSocketWaiter::Wake() {
     [[maybe_unused]] ssize_t r = ::write(m_wake[0], &one, sizeof one);
 }
 
-int CSocketWaiter::Wait(socket_t s, int ms) {
-    pollfd fds[2] = {{s, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-    int r = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, ms);
+int CSocketWaiter::Wait(socket_t s, int ms) { return WaitEither(s, kNoSocket, ms); }
+
+int CSocketWaiter::WaitEither(socket_t s, socket_t s2, int ms) {
+    // poll skips an entry whose descriptor is negative: kNoSocket waits on nothing.
+    pollfd fds[3] = {{m_wake[0], POLLIN, 0}, {s, POLLIN, 0}, {s2, POLLIN, 0}};
+    int r = ::poll(fds, 3, ms);
     if (r < 0) return errno == EINTR ? kTimeout : kError;
     int result = kTimeout;
-    if (r > 0 && (fds[1].revents & POLLIN)) {
+    if (r > 0 && (fds[0].revents & POLLIN)) {
         uint64_t n;
         [[maybe_unused]] ssize_t rd = ::read(m_wake[0], &n, sizeof n);
         result |= kWoken;
     }
-    if (fds[0].revents & POLLNVAL)
-        result |= kClosed;
-    else if (fds[0].revents & (POLLIN | POLLERR))
-        result |= kReadable;
+    const int readable[2] = {kReadable, kReadable2};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i + 1].revents & POLLNVAL)
+            result |= kClosed;
+        else if (fds[i + 1].revents & (POLLIN | POLLERR))
+            result |= readable[i];
+    }
     return result;
 }
 

@@ -111,9 +111,15 @@ int CSocketWaiter::Wait(socket_t s, int ms) {
         const DWORD r = ::WaitForSingleObject(m_hEvent, ms < 0 ? INFINITE : DWORD(ms));
         return r == WAIT_OBJECT_0 ? kWoken : kTimeout;
     }
+    return WaitEither(s, kNoSocket, ms);
+}
+
+int CSocketWaiter::WaitEither(socket_t s, socket_t s2, int ms) {
+    if (s == kNoSocket && s2 == kNoSocket) return Wait(kNoSocket, ms);
     fd_set readable;
     FD_ZERO(&readable);
     if (s != kNoSocket) FD_SET(s, &readable);
+    if (s2 != kNoSocket) FD_SET(s2, &readable);
     if (m_wake[0] != kNoSocket) FD_SET(m_wake[0], &readable);
     timeval tv{ms / 1000, (ms % 1000) * 1000};
     int r = ::select(0, &readable, nullptr, nullptr, ms < 0 ? nullptr : &tv);
@@ -126,6 +132,7 @@ int CSocketWaiter::Wait(socket_t s, int ms) {
         result |= kWoken;
     }
     if (s != kNoSocket && FD_ISSET(s, &readable)) result |= kReadable;
+    if (s2 != kNoSocket && FD_ISSET(s2, &readable)) result |= kReadable2;
     return result;
 }
 

@@ -50,12 +50,15 @@ public:
     // Datagrams received and those refused (not parsed, not ours, over a bound).
     uint64_t Received() const { return m_nReceived; }
     uint64_t Refused() const { return m_nRefused; }
+    // Starts that went on without hearing Hello and Bye (port 3702 could not be had).
+    uint64_t GroupUnbound() const { return m_nGroupUnbound; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     std::atomic<uint64_t> m_nReceived{0};
     std::atomic<uint64_t> m_nRefused{0};
+    std::atomic<uint64_t> m_nGroupUnbound{0};
 };
 
 }  // namespace zv::wsd

@@ -31,8 +31,8 @@ enum class MessageKind { kOther, kProbeMatches, kHello, kBye };
 // One device as a ProbeMatch, Hello or Bye describes it. Texts are UTF-8; scope values
 // are percent-decoded.
 struct WsdEndpoint {
-    std::string strAddress;  // the endpoint reference's address, usually "urn:uuid:..."
-    uint32_t nTypes = 0;     // TYPE_* bits
+    std::string strAddress;   // the endpoint reference's address, usually "urn:uuid:..."
+    uint32_t nTypes = 0;      // TYPE_* bits
     std::string strName;      // onvif://www.onvif.org/name/...
     std::string strHardware;  // onvif://www.onvif.org/hardware/...
     std::string strLocation;  // onvif://www.onvif.org/location/...
@@ -57,8 +57,10 @@ bool ParseWsdMessage(const uint8_t* pData, size_t nLen, WsdMessage& out);
 // A fresh "urn:uuid:..." (random, version 4).
 std::string NewMessageId();
 
-// The Probe for NetworkVideoTransmitter, the ONVIF Device and the devices profile's
-// Device, with this MessageID.
-std::string BuildProbe(const std::string& strMessageId);
+// The Probe for the types of nTypes (TYPE_NVT, TYPE_ONVIF_DEVICE, TYPE_DEVPROF_DEVICE), with
+// this MessageID. A device answers only a Probe all of whose types it has, so a search
+// sends one Probe per type (kProbeTypes).
+std::string BuildProbe(const std::string& strMessageId, uint32_t nTypes);
+constexpr uint32_t kProbeTypes[] = {TYPE_NVT, TYPE_ONVIF_DEVICE, TYPE_DEVPROF_DEVICE};
 
 }  // namespace zv::wsd

@@ -8,7 +8,13 @@
 #                                   Writes DIR/segment.env (shell assignments, also printed)
 #   segment.sh exec-pc DIR CMD...   run CMD on the PC: its namespace, its resolv.conf (and
 #                                   DIR/hosts over /etc/hosts when that file exists)
-#   segment.sh exec DIR NS CMD...   run CMD in one namespace (pc, cams, box or far)
+#   segment.sh exec DIR NS CMD...   run CMD in one namespace (pc, cams, box, far or a host)
+#   segment.sh add-host DIR NAME IP [CMD...]
+#                                   one more host on zvlan0: namespace of its own, eth0 at
+#                                   IP/24, running CMD in the background when given (else it
+#                                   answers nothing but ARP: a printer). Appends SEG_HOST_NAME,
+#                                   SEG_HOST_NAME_IP and SEG_HOST_NAME_MAC to segment.env and
+#                                   prints them; NAME is letters, digits and _
 #   segment.sh down DIR             stop the fleet, remove namespaces and bridges
 #
 # Environment for `up`: CATALOGUE_HOST=name (the PC's /etc/hosts maps it to the catalogue
@@ -53,7 +59,11 @@ ns_of() {
     cams) echo "$SEG_CAMS" ;;
     box) echo "$SEG_BOX" ;;
     far) echo "$SEG_FAR" ;;
-    *) die "no namespace $1" ;;
+    *)
+      local var="SEG_HOST_$1"
+      [[ $1 =~ ^[A-Za-z0-9_]+$ && -n ${!var:-} ]] || die "no namespace $1"
+      echo "${!var}"
+      ;;
   esac
 }
 
@@ -164,6 +174,36 @@ EOF
   cat "$dir/segment.env"
 }
 
+# A host of its own on the segment's bridge, inside the PC's subnet.
+add_host() {
+  local dir=$1 name=$2 ip=$3
+  shift 3
+  in_private_netns || die "run me inside a private network namespace (unshare -n)"
+  load "$dir"
+  [[ $name =~ ^[A-Za-z0-9_]+$ ]] || die "host name $name: letters, digits and _ only"
+  local var="SEG_HOST_$name"
+  [[ -z ${!var:-} ]] || die "host $name exists"
+  local n=0
+  for _ in ${SEG_HOSTS:-}; do n=$((n + 1)); done
+  local ns="${SEG_PC%-pc}-h$n"
+  # Listed before it is built: `down` removes a host half built too.
+  echo "SEG_HOSTS=\"${SEG_HOSTS:-}${SEG_HOSTS:+ }$ns\"" >>"$dir/segment.env"
+  host "$ns"
+  plug "$ns" eth0 zvlan0 "h$n"
+  ip -n "$ns" addr add "$ip/24" dev eth0
+  local mac
+  mac=$(ip netns exec "$ns" cat /sys/class/net/eth0/address | tr a-f A-F)
+  {
+    echo "SEG_HOST_$name=$ns"
+    echo "SEG_HOST_${name}_IP=$ip"
+    echo "SEG_HOST_${name}_MAC=$mac"
+  } | tee -a "$dir/segment.env"
+  if [[ $# -gt 0 ]]; then
+    ip netns exec "$ns" "$@" >"$dir/$name.log" 2>&1 &
+    echo $! >"$dir/$name.pid"
+  fi
+}
+
 exec_pc() {
   local dir=$1
   shift
@@ -188,16 +228,20 @@ down() {
     for _ in $(seq 100); do kill -0 "$(cat "$f")" 2>/dev/null || break; sleep 0.05; done
     rm -f "$f"
   done
-  for ns in "$SEG_PC" "$SEG_CAMS" "$SEG_BOX" "$SEG_FAR"; do ip netns del "$ns" 2>/dev/null || true; done
+  for ns in "$SEG_PC" "$SEG_CAMS" "$SEG_BOX" "$SEG_FAR" ${SEG_HOSTS:-}; do ip netns del "$ns" 2>/dev/null || true; done
   ip link del zvlan0 2>/dev/null || true
   ip link del zvlan1 2>/dev/null || true
 }
 
 cmd=${1:-}
-[[ $# -ge 2 ]] || die "usage: segment.sh up|exec-pc|exec|down DIR ..."
+[[ $# -ge 2 ]] || die "usage: segment.sh up|exec-pc|exec|add-host|down DIR ..."
 shift
 case $cmd in
   up) up "$@" ;;
+  add-host)
+    [[ $# -ge 3 ]] || die "usage: segment.sh add-host DIR NAME IP [CMD...]"
+    add_host "$@"
+    ;;
   exec-pc) exec_pc "$@" ;;
   exec)
     load "$1"
