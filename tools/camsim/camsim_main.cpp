@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     app.add_option("--short", faults.shortReplies, "40-byte search replies per search");
     app.add_option("--zero-length", faults.zeroLength, "empty datagrams per search");
     app.add_option("--garbage", faults.garbage, "random datagrams per search");
-    app.add_flag("--quiet", quiet, "do not list the cameras");
+    app.add_flag("--quiet", quiet, "do not list the cameras and ONVIF devices nor log their answers");
     app.add_flag("--no-web", noWeb, "no camera web servers (discovery only)");
     app.add_flag("--ignore-settings", ignoreSettings,
                  "cameras answer settings requests with success and change nothing");
@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
                         d.endpoint.c_str(), d.XAddrs().c_str(), d.name.c_str());
     }
     camsim::OnvifResponder onvifSide(std::move(devices));
+    onvifSide.SetLog(!quiet);
     if (onvif > 0 && !onvifSide.Start(ifindex != 0 ? ifindex : if_nametoindex("lo"))) {
         std::fprintf(stderr, "camsim: cannot answer WS-Discovery or serve the ONVIF pages\n");
         return 1;

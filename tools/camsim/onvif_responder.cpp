@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <random>
 
@@ -194,7 +195,16 @@ void OnvifResponder::SendDue() {
     for (const Pending& p : due) {
         std::string text = ProbeMatchesMessage(m_devices[p.device], NewMessageId(), p.relatesTo,
                                                NextSequence(p.device));
-        if (SendFrom(p.device, text, p.to, p.ifindex)) ++m_nMatches;
+        if (!SendFrom(p.device, text, p.to, p.ifindex)) continue;
+        ++m_nMatches;
+        if (m_bLog) {
+            char to[INET_ADDRSTRLEN];
+            inet_ntop(AF_INET, &p.to.sin_addr, to, sizeof to);
+            std::printf("camsim: ProbeMatches from %s to %s:%u for %s\n",
+                        m_devices[p.device].ip.c_str(), to, ntohs(p.to.sin_port),
+                        p.relatesTo.c_str());
+            std::fflush(stdout);
+        }
     }
 }
 
