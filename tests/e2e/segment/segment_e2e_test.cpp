@@ -208,4 +208,44 @@ TEST_F(OnSegment, OneKeyAllBringsTheBoxAndTheStraysInEachAtAFreeAddress) {
     }
 }
 
+TEST_F(OnSegment, NoCameraIsMovedOntoAnAddressAPrinterAnswers) {
+    // One Key Set's rule gives a box camera 10.0.0.10 (its own last number): a printer that
+    // answers nothing but ARP sits there.
+    const std::string printerIp = "10.0.0.10";
+    Outcome added = Shell("'" SEGMENT_SH "' add-host " + m_dir + " printer " + printerIp);
+    ASSERT_EQ(added.code, 0) << added.out;
+    const std::string printerMac = EnvValue("SEG_HOST_printer_MAC");
+    ASSERT_EQ(printerMac.size(), 17u);
+
+    // A typed address the printer answers for is refused, naming it; nothing is sent.
+    Outcome r = Cli("set " + kBoxMacs[0] + " --ip " + printerIp + " --mask 255.255.255.0 --bind " +
+                    kPcIp);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(printerIp + " is in use by the device " + printerMac), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Set success"), std::string::npos) << r.out;
+
+    r = Cli("onekey " + kBoxMacs[1] + " --yes --bind " + kPcIp);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(printerIp + " is in use by the device " + printerMac), std::string::npos)
+        << r.out;
+    std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
+    const std::string moved = by[kBoxMacs[1]]["ip"].asString();
+    EXPECT_EQ(moved.rfind("10.0.0.", 0), 0u) << moved;
+    EXPECT_NE(moved, printerIp);
+    EXPECT_EQ(by[kBoxMacs[0]]["ip"].asString(), kBoxIp);
+
+    // The rest of the box and the strays: every planned address checked, none the printer's.
+    r = Cli("onekey --all --yes --seconds 3 --bind " + kPcIp);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("-> " + printerIp + " "), std::string::npos) << r.out;
+    by = Search("--bind " + kPcIp);
+    std::set<std::string> ips;
+    for (const auto& [mac, c] : by) {
+        EXPECT_NE(c["ip"].asString(), printerIp) << mac;
+        EXPECT_TRUE(ips.insert(c["ip"].asString()).second) << c["ip"].asString();
+    }
+    EXPECT_EQ(by[kBoxMacs[0]]["ip"].asString().rfind("10.0.0.", 0), 0u);
+}
+
 }  // namespace
