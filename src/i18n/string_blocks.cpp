@@ -3,7 +3,7 @@
 const wchar_t* FindBlockString(int nColumn, int nId) {
     static const StringBlock* const kBlocks[] = {&kMainWindowStrings, &kPageStrings,
                                                  &kUpgradeStrings, &kCommandLineStrings,
-                                                 &kAddressGuardStrings};
+                                                 &kAddressGuardStrings, &kDeviceStrings};
     if (nColumn < 0 || nColumn > 3) return nullptr;
     for (const StringBlock* b : kBlocks) {
         const auto& texts = b->texts[nColumn];
