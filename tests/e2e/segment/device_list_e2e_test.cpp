@@ -125,16 +125,30 @@ TEST_F(MixedSegment, OneListOfOurCamerasOnvifDevicesAndAnnouncedDevices) {
         {"10.0.0.121", "onvif", 80, "Gate Dome 501"},
         {"10.0.0.122", "onvif", 80, "Dock Camera 502"},
         {kLeaverIp, "onvif", 8080, "Gate Dome 511"},
-        {kWsddIp, "device", 5357, kWsddName},
+        // wsdd announces no scopes: its host name comes only with its metadata, which a
+        // search does not fetch. Its ProbeMatch carries no XAddrs either: the port is known
+        // by resolving its endpoint.
+        {kWsddIp, "device", 5357, ""},
     };
     std::vector<std::string> ours = kInside;
     ours.insert(ours.end(), kOutside.begin(), kOutside.end());
     ours.insert(ours.end(), 3, kBoxIp);
 
+    // Each protocol alone lists its part only. These come first: by the third search wsdd's
+    // Hello (repeated for a second or two after its start) is long over, so it is listed
+    // from what it answers to a probe.
+    std::multimap<std::string, Json::Value> vendor = Rows("vendor", 2.5);
+    EXPECT_EQ(vendor.size(), ours.size());
+    for (const auto& [ip, row] : vendor) EXPECT_EQ(row["kind"].asString(), "vendor") << ip;
+    std::multimap<std::string, Json::Value> wsd = Rows("wsd", 2.5);
+    EXPECT_EQ(wsd.size(), std::size(kDevices));
+    for (const Row& want : kDevices) EXPECT_EQ(wsd.count(want.ip), 1u) << want.ip;
+
     std::multimap<std::string, Json::Value> all = Rows("all", 3);
     for (const Row& want : kDevices) {
         SCOPED_TRACE(want.ip);
-        ASSERT_EQ(all.count(want.ip), 1u);
+        EXPECT_EQ(all.count(want.ip), 1u);
+        if (all.count(want.ip) != 1) continue;
         const Json::Value& got = all.find(want.ip)->second;
         EXPECT_EQ(got["kind"].asString(), want.kind);
         EXPECT_EQ(got["port"].asInt(), want.port);
@@ -142,19 +156,12 @@ TEST_F(MixedSegment, OneListOfOurCamerasOnvifDevicesAndAnnouncedDevices) {
     }
     for (const std::string& ip : ours) {
         SCOPED_TRACE(ip);
-        ASSERT_EQ(all.count(ip), ip == kBoxIp ? 3u : 1u);
-        EXPECT_EQ(all.find(ip)->second["kind"].asString(), "vendor");
+        EXPECT_EQ(all.count(ip), ip == kBoxIp ? 3u : 1u);
+        auto [from, to] = all.equal_range(ip);
+        for (auto it = from; it != to; ++it) EXPECT_EQ(it->second["kind"].asString(), "vendor");
     }
     EXPECT_EQ(all.count(kPrinterIp), 0u);  // it answers no discovery at all
     EXPECT_EQ(all.size(), ours.size() + std::size(kDevices));
-
-    // Each protocol alone lists its part only.
-    std::multimap<std::string, Json::Value> vendor = Rows("vendor", 2.5);
-    EXPECT_EQ(vendor.size(), ours.size());
-    for (const auto& [ip, row] : vendor) EXPECT_EQ(row["kind"].asString(), "vendor") << ip;
-    std::multimap<std::string, Json::Value> wsd = Rows("wsd", 2.5);
-    EXPECT_EQ(wsd.size(), std::size(kDevices));
-    for (const Row& want : kDevices) EXPECT_EQ(wsd.count(want.ip), 1u) << want.ip;
 
     // Nothing of ours reached the ONVIF devices but discovery: no settings request, no page.
     StopLeaver();
