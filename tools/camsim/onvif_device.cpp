@@ -27,7 +27,8 @@ const Style kStyles[] = {
     {{"s", "a", "d", true, false, false}, "dn", "tds"},
     {{"SOAP-ENV", "wsa", "wsd", false, true, true}, "dn", "tds"},
     {{"env", "wsa5", "", true, true, false}, "ns1", "ns2"},
-    {{"soap", "wsa", "d", false, false, true}, "tt", "tds"},
+    // "dn" for the discovery namespace itself: only the URI says what a prefix means.
+    {{"soap", "wsa", "dn", false, false, true}, "tt", "tds"},
 };
 
 const Style& StyleOf(const EnvelopeStyle& e) {

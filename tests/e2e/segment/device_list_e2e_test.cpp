@@ -22,7 +22,7 @@ const std::string kWsddIp = "10.0.0.141";
 const std::string kWsddName = "ZVSTORE";
 const std::string kWsddUuid = "7a766473-7464-4000-8000-000000000141";
 const std::string kLeaverIp = "10.0.0.131";  // the ONVIF host stopped and started again
-const std::string kLeaverArgs = "--count 0 --onvif 1 --first 510 --onvif-port 8080";
+const std::string kLeaverArgs = "--count 0 --onvif 1 --first 511 --onvif-port 8080";
 
 struct Row {
     std::string ip;
@@ -39,7 +39,7 @@ protected:
         Outcome wsdd = Shell("command -v wsdd");
         ASSERT_EQ(wsdd.code, 0) << "wsdd is missing: scripts/setup.sh installs it";
         AddHost("printer", kPrinterIp, "");
-        AddHost("onvif1", "10.0.0.121", Camsim("--count 0 --onvif 2 --first 500", "10.0.0.121"));
+        AddHost("onvif1", "10.0.0.121", Camsim("--count 0 --onvif 3 --first 500", "10.0.0.121"));
         AddHost("onvif2", kLeaverIp, Camsim(kLeaverArgs, kLeaverIp));
         AddHost("wsdd", kWsddIp,
                 "wsdd --interface eth0 --ipv4only --verbose --hostname " + kWsddName +
@@ -124,7 +124,8 @@ TEST_F(MixedSegment, OneListOfOurCamerasOnvifDevicesAndAnnouncedDevices) {
     const Row kDevices[] = {
         {"10.0.0.121", "onvif", 80, "Gate Dome 501"},
         {"10.0.0.122", "onvif", 80, "Dock Camera 502"},
-        {kLeaverIp, "onvif", 8080, "Gate Dome 511"},
+        {"10.0.0.123", "onvif", 80, "Hall Bullet 503"},
+        {kLeaverIp, "onvif", 8080, "Dock Camera 512"},  // the fourth envelope style
         // wsdd announces no scopes: its host name comes only with its metadata, which a
         // search does not fetch. Its ProbeMatch carries no XAddrs either: the port is known
         // by resolving its endpoint.
