@@ -40,8 +40,8 @@ sockaddr_in GroupAddress(uint16_t port) {
 
 std::string PageOf(const OnvifDevice& d) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + d.name +
-           "</title></head><body><h1>" + d.name + "</h1><p>" + d.hardware + " at " + d.ip +
-           ", " + d.mac + "</p></body></html>\n";
+           "</title></head><body><h1>" + d.name + "</h1><p>" + d.hardware + " at " + d.ip + ", " +
+           d.mac + "</p></body></html>\n";
 }
 
 }  // namespace
@@ -162,8 +162,8 @@ void OnvifResponder::Loop() {
     }
 }
 
-void OnvifResponder::OnDatagram(const char* data, size_t len, const sockaddr_in& from,
-                                in_addr dest, unsigned ifindex) {
+void OnvifResponder::OnDatagram(const char* data, size_t len, const sockaddr_in& from, in_addr dest,
+                                unsigned ifindex) {
     ProbeRequest probe;
     if (!ParseProbe(std::string_view(data, len), probe)) return;
     ++m_nProbes;
@@ -178,7 +178,8 @@ void OnvifResponder::OnDatagram(const char* data, size_t len, const sockaddr_in&
     for (size_t i = 0; i < m_devices.size(); ++i) {
         if (directed && AddrOf(m_devices[i].ip).s_addr != dest.s_addr) continue;
         if (!Answers(probe, m_devices[i])) continue;
-        m_pending.push_back({now + int64_t{delayMs(rng)} * 1000, i, from, ifindex, probe.messageId});
+        m_pending.push_back(
+            {now + int64_t{delayMs(rng)} * 1000, i, from, ifindex, probe.messageId});
     }
 }
 

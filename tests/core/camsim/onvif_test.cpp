@@ -78,8 +78,12 @@ std::string Trimmed(const std::string& s) {
 
 std::string Probe(const std::string& id, const std::string& body, const std::string& extra = "") {
     return "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
-           "xmlns:w=\"" + kWsa + "\" xmlns:d=\"" + kWsd + "\"" + extra + "><e:Header>"
-           "<w:Action>" + kWsd + "/Probe</w:Action><w:MessageID>" + id + "</w:MessageID>"
+           "xmlns:w=\"" +
+           kWsa + "\" xmlns:d=\"" + kWsd + "\"" + extra +
+           "><e:Header>"
+           "<w:Action>" +
+           kWsd + "/Probe</w:Action><w:MessageID>" + id +
+           "</w:MessageID>"
            "<w:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</w:To></e:Header><e:Body>" +
            body + "</e:Body></e:Envelope>";
 }
@@ -127,7 +131,8 @@ public:
             char buf[65536];
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            ssize_t n = recvfrom(m_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            ssize_t n =
+                recvfrom(m_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n <= 0) continue;
             out.push_back(Read(std::string(buf, static_cast<size_t>(n))));
             out.back().from = inet_ntoa(from.sin_addr);
@@ -151,7 +156,8 @@ std::string FetchPage(const std::string& ip, uint16_t port) {
         std::string req = "GET / HTTP/1.0\r\nHost: " + ip + "\r\n\r\n";
         send(s, req.data(), req.size(), 0);
         char buf[4096];
-        for (ssize_t n; (n = recv(s, buf, sizeof buf, 0)) > 0;) reply.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = recv(s, buf, sizeof buf, 0)) > 0;)
+            reply.append(buf, static_cast<size_t>(n));
     }
     close(s);
     return reply;
@@ -171,8 +177,9 @@ protected:
 
 TEST_F(OnvifDevices, AnswerTheProbesThatAskForThemEachFromItsOwnAddress) {
     Start();
-    const std::string nvt = "<d:Probe><d:Types xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
-                            "dn:NetworkVideoTransmitter</d:Types></d:Probe>";
+    const std::string nvt =
+        "<d:Probe><d:Types xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\">"
+        "dn:NetworkVideoTransmitter</d:Types></d:Probe>";
     const struct {
         std::string id;
         std::string probe;
@@ -184,7 +191,8 @@ TEST_F(OnvifDevices, AnswerTheProbesThatAskForThemEachFromItsOwnAddress) {
         {"urn:uuid:c-both",
          Probe("urn:uuid:c-both",
                "<d:Probe><d:Types xmlns=\"http://www.onvif.org/ver10/device/wsdl\" "
-               "xmlns:n=\"http://www.onvif.org/ver10/network/wsdl\">\n  Device n:NetworkVideoTransmitter "
+               "xmlns:n=\"http://www.onvif.org/ver10/network/wsdl\">\n  Device "
+               "n:NetworkVideoTransmitter "
                "</d:Types></d:Probe>"),
          kDevices},
         // The same prefix bound to another namespace deeper down.
@@ -200,13 +208,15 @@ TEST_F(OnvifDevices, AnswerTheProbesThatAskForThemEachFromItsOwnAddress) {
          0},
         {"urn:uuid:f-name",
          Probe("urn:uuid:f-name",
-               "<d:Probe><d:Scopes>onvif://www.onvif.org/name/Dock%20Camera%202</d:Scopes></d:Probe>"),
+               "<d:Probe><d:Scopes>onvif://www.onvif.org/name/Dock%20Camera%202</d:Scopes></"
+               "d:Probe>"),
          1},
         {"urn:uuid:g-half-segment",
          Probe("urn:uuid:g-half-segment",
                "<d:Probe><d:Scopes>onvif://www.onvif.org/name/Dock</d:Scopes></d:Probe>"),
          0},
-        {"urn:uuid:h-undeclared", Probe("urn:uuid:h-undeclared", "<d:Probe><d:Types>q:Device</d:Types></d:Probe>"), 0},
+        {"urn:uuid:h-undeclared",
+         Probe("urn:uuid:h-undeclared", "<d:Probe><d:Types>q:Device</d:Types></d:Probe>"), 0},
         {"urn:uuid:i-not-probe", Probe("urn:uuid:i-not-probe", "<d:Resolve/>"), 0},
         {"urn:uuid:j-doctype",
          "<!DOCTYPE e [<!ENTITY x \"y\">]>" + Probe("urn:uuid:j-doctype", "<d:Probe/>"), 0},
@@ -279,7 +289,8 @@ TEST_F(OnvifDevices, HelloAtStartAndByeAtStopToTheGroup) {
         EXPECT_EQ(m.from, it->second.from);
         // The same instance, a later message: a client orders them by AppSequence.
         EXPECT_EQ(m.seq.at("InstanceId"), it->second.seq.at("InstanceId"));
-        EXPECT_GT(std::stoul(m.seq.at("MessageNumber")), std::stoul(it->second.seq.at("MessageNumber")));
+        EXPECT_GT(std::stoul(m.seq.at("MessageNumber")),
+                  std::stoul(it->second.seq.at("MessageNumber")));
     }
 }
 

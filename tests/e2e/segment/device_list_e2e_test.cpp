@@ -42,9 +42,10 @@ protected:
         AddHost("onvif1", "10.0.0.121", Camsim("--count 0 --onvif 3 --first 500", "10.0.0.121"));
         AddHost("onvif2", kLeaverIp, Camsim(kLeaverArgs, kLeaverIp));
         AddHost("wsdd", kWsddIp,
-                "wsdd --interface eth0 --ipv4only --verbose --hostname " + kWsddName +
-                    " --uuid " + kWsddUuid);
-        for (const char* name : {"onvif1", "onvif2"}) ASSERT_TRUE(WaitLog(name, "ONVIF devices answering", 1));
+                "wsdd --interface eth0 --ipv4only --verbose --hostname " + kWsddName + " --uuid " +
+                    kWsddUuid);
+        for (const char* name : {"onvif1", "onvif2"})
+            ASSERT_TRUE(WaitLog(name, "ONVIF devices answering", 1));
         ASSERT_TRUE(WaitLog("wsdd", "joined multicast group", 1));
     }
 
@@ -85,8 +86,9 @@ protected:
         ASSERT_TRUE(WaitLog("onvif2", "ONVIF page requests", ++m_stops));
     }
     void StartLeaver() {
-        Outcome r = Shell("'" SEGMENT_SH "' exec " + m_dir + " onvif2 " + Camsim(kLeaverArgs, kLeaverIp) +
-                          " >>" + m_dir + "/onvif2.log 2>&1 & echo $! >" + m_dir + "/onvif2.pid");
+        Outcome r =
+            Shell("'" SEGMENT_SH "' exec " + m_dir + " onvif2 " + Camsim(kLeaverArgs, kLeaverIp) +
+                  " >>" + m_dir + "/onvif2.log 2>&1 & echo $! >" + m_dir + "/onvif2.pid");
         ASSERT_EQ(r.code, 0) << r.out;
         ASSERT_TRUE(WaitLog("onvif2", "ONVIF devices answering", ++m_starts));
     }
@@ -108,7 +110,8 @@ protected:
         ASSERT_EQ(r.code, 0) << r.out;
     }
     std::multimap<std::string, Json::Value> BackgroundRows() {
-        Outcome r = Shell("while kill -0 $(cat " + m_dir + "/search.pid) 2>/dev/null; do sleep 0.1; done");
+        Outcome r =
+            Shell("while kill -0 $(cat " + m_dir + "/search.pid) 2>/dev/null; do sleep 0.1; done");
         EXPECT_EQ(r.code, 0) << r.out;
         std::multimap<std::string, Json::Value> by;
         for (const Json::Value& c : Parse(ReadFile(m_dir + "/search.json")))
