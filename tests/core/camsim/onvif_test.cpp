@@ -116,16 +116,16 @@ public:
         g.sin_addr.s_addr = inet_addr(to);
         sendto(m_sock, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&g), sizeof g);
     }
-    // Messages until `want` have come (0: any number) and then the line stayed quiet for
-    // quietMs, or 5 s have passed.
+    // Messages until `want` have come and then the line stayed quiet for quietMs (which
+    // shows any extra one), or 10 s have passed.
     std::vector<Message> Collect(size_t want, int quietMs) {
         std::vector<Message> out;
-        auto end = Clock::now() + std::chrono::seconds(5);
+        auto end = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < end) {
             pollfd f{m_sock, POLLIN, 0};
-            int wait = want != 0 && out.size() < want ? 200 : quietMs;
+            int wait = out.size() < want ? 200 : quietMs;
             if (poll(&f, 1, wait) <= 0) {
-                if (want == 0 || out.size() >= want) break;
+                if (out.size() >= want) break;
                 continue;
             }
             char buf[65536];
@@ -223,9 +223,13 @@ TEST_F(OnvifDevices, AnswerTheProbesThatAskForThemEachFromItsOwnAddress) {
         {"urn:uuid:k-cut", Probe("urn:uuid:k-cut", "<d:Probe/>").substr(0, 300), 0},
     };
     Client client(false);
-    for (const auto& c : kCases) client.Send(c.probe);
+    size_t answers = 0;
+    for (const auto& c : kCases) {
+        client.Send(c.probe);
+        answers += c.answers;
+    }
     std::map<std::string, std::vector<Message>> byProbe;
-    for (Message& m : client.Collect(0, 2 * camsim::kAppMaxDelayMs))
+    for (Message& m : client.Collect(answers, 2 * camsim::kAppMaxDelayMs))
         byProbe[Trimmed(m.Get(kWsa, "RelatesTo"))].push_back(m);
     EXPECT_EQ(byProbe.size(), 4u);  // the four answered, nothing relates to another ID
 
@@ -256,7 +260,7 @@ TEST_F(OnvifDevices, ProbeSentToOneDeviceIsAnsweredByThatDeviceAlone) {
     Start();
     Client client(false);
     client.Send(Probe("urn:uuid:directed", "<d:Probe/>"), "127.0.30.3");
-    std::vector<Message> got = client.Collect(0, 2 * camsim::kAppMaxDelayMs);
+    std::vector<Message> got = client.Collect(1, 2 * camsim::kAppMaxDelayMs);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].from, "127.0.30.3");
     EXPECT_EQ(Trimmed(got[0].Get(kWsa, "RelatesTo")), "urn:uuid:directed");

@@ -110,9 +110,10 @@ protected:
         ASSERT_EQ(r.code, 0) << r.out;
     }
     std::multimap<std::string, Json::Value> BackgroundRows() {
-        Outcome r =
-            Shell("while kill -0 $(cat " + m_dir + "/search.pid) 2>/dev/null; do sleep 0.1; done");
-        EXPECT_EQ(r.code, 0) << r.out;
+        // Its end, within 30 s.
+        Outcome r = Shell("for i in $(seq 300); do kill -0 $(cat " + m_dir +
+                          "/search.pid) 2>/dev/null || exit 0; sleep 0.1; done; exit 1");
+        EXPECT_EQ(r.code, 0) << "the search did not end: " << r.out;
         std::multimap<std::string, Json::Value> by;
         for (const Json::Value& c : Parse(ReadFile(m_dir + "/search.json")))
             by.emplace(c["ip"].asString(), c);
