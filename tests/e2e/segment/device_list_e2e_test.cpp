@@ -186,7 +186,7 @@ TEST_F(MixedSegment, ByeRemovesTheRowAtOnceAndHelloBringsItBackBeforeTheNextProb
     std::multimap<std::string, Json::Value> rows = BackgroundRows();
     EXPECT_EQ(rows.count(kLeaverIp), 0u);
     EXPECT_EQ(rows.count("10.0.0.121"), 1u);  // the others stay
-    EXPECT_EQ(rows.count(kWsddIp), 1u);
+    EXPECT_EQ(rows.count("10.0.0.122"), 1u);
 
     // Absent at the first probe, then Hello: listed before any further probe.
     const int probesBefore = Count("onvif1", otherAnswer);
