@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
                    "also this many ONVIF devices answering WS-Discovery Probes on UDP 3702, "
                    "with Hello at start and Bye at stop, numbered from --first")
         ->check(CLI::Range(0, 60000));
-    app.add_option("--onvif-base", onvifBase, "address of the first ONVIF device (then counting up)");
+    app.add_option("--onvif-base", onvifBase,
+                   "address of the first ONVIF device (then counting up)");
     app.add_option("--onvif-port", onvifPort, "web port of every ONVIF device (its XAddrs)");
     app.add_option("--first", first,
                    "number of the first camera (MAC, UID, name): fleets with different "
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
     app.add_option("--short", faults.shortReplies, "40-byte search replies per search");
     app.add_option("--zero-length", faults.zeroLength, "empty datagrams per search");
     app.add_option("--garbage", faults.garbage, "random datagrams per search");
-    app.add_flag("--quiet", quiet, "do not list the cameras");
+    app.add_flag("--quiet", quiet,
+                 "do not list the cameras and ONVIF devices nor log their answers");
     app.add_flag("--no-web", noWeb, "no camera web servers (discovery only)");
     app.add_flag("--ignore-settings", ignoreSettings,
                  "cameras answer settings requests with success and change nothing");
@@ -200,6 +202,7 @@ int main(int argc, char** argv) {
                         d.endpoint.c_str(), d.XAddrs().c_str(), d.name.c_str());
     }
     camsim::OnvifResponder onvifSide(std::move(devices));
+    onvifSide.SetLog(!quiet);
     if (onvif > 0 && !onvifSide.Start(ifindex != 0 ? ifindex : if_nametoindex("lo"))) {
         std::fprintf(stderr, "camsim: cannot answer WS-Discovery or serve the ONVIF pages\n");
         return 1;

@@ -14,7 +14,8 @@ constexpr const char* kDiscoveryNs = "http://schemas.xmlsoap.org/ws/2005/04/disc
 constexpr const char* kNetworkNs = "http://www.onvif.org/ver10/network/wsdl";
 constexpr const char* kDeviceNs = "http://www.onvif.org/ver10/device/wsdl";
 constexpr const char* kMulticastTo = "urn:schemas-xmlsoap-org:ws:2005:04:discovery";
-constexpr const char* kAnonymousTo = "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous";
+constexpr const char* kAnonymousTo =
+    "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous";
 
 // Prefixes of the types' namespaces, besides the envelope's own.
 struct Style {
@@ -27,7 +28,8 @@ const Style kStyles[] = {
     {{"s", "a", "d", true, false, false}, "dn", "tds"},
     {{"SOAP-ENV", "wsa", "wsd", false, true, true}, "dn", "tds"},
     {{"env", "wsa5", "", true, true, false}, "ns1", "ns2"},
-    {{"soap", "wsa", "d", false, false, true}, "tt", "tds"},
+    // "dn" for the discovery namespace itself: only the URI says what a prefix means.
+    {{"soap", "wsa", "dn", false, false, true}, "tt", "tds"},
 };
 
 const Style& StyleOf(const EnvelopeStyle& e) {
@@ -44,11 +46,20 @@ std::string Escape(const std::string& t) {
     std::string out;
     for (char c : t) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -72,8 +83,8 @@ public:
         return Nl(depth) + "<" + name + ">" + Escape(text) + "</" + name + ">";
     }
     std::string Types() const {
-        std::string t = std::string(m_types.network) + ":NetworkVideoTransmitter " +
-                        m_types.device + ":Device";
+        std::string t =
+            std::string(m_types.network) + ":NetworkVideoTransmitter " + m_types.device + ":Device";
         return m_st.indented ? " " + t + " " : t;
     }
 
@@ -83,13 +94,13 @@ public:
         std::string x;
         if (m_st.declaration) x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Nl(0);
         std::string d = m_st.discovery.empty() ? "xmlns" : "xmlns:" + m_st.discovery;
-        x += "<" + Soap("Envelope") + " xmlns:" + m_st.soap + "=\"" + kSoapNs + "\" xmlns:" +
-             m_st.addressing + "=\"" + kAddressingNs + "\" " + d + "=\"" + kDiscoveryNs +
-             "\" xmlns:" + m_types.network + "=\"" + kNetworkNs + "\" xmlns:" + m_types.device +
-             "=\"" + kDeviceNs + "\">";
+        x += "<" + Soap("Envelope") + " xmlns:" + m_st.soap + "=\"" + kSoapNs +
+             "\" xmlns:" + m_st.addressing + "=\"" + kAddressingNs + "\" " + d + "=\"" +
+             kDiscoveryNs + "\" xmlns:" + m_types.network + "=\"" + kNetworkNs +
+             "\" xmlns:" + m_types.device + "=\"" + kDeviceNs + "\">";
         x += Nl(1) + "<" + Soap("Header") + ">";
-        x += Leaf(Wsa("Action"), std::string("http://schemas.xmlsoap.org/ws/2005/04/discovery/") +
-                                     action, 2);
+        x += Leaf(Wsa("Action"),
+                  std::string("http://schemas.xmlsoap.org/ws/2005/04/discovery/") + action, 2);
         x += Leaf(Wsa("MessageID"), messageId, 2);
         if (!relatesTo.empty()) x += Leaf(Wsa("RelatesTo"), relatesTo, 2);
         x += Leaf(Wsa("To"), to, 2);
@@ -136,9 +147,9 @@ std::string OnvifDevice::XAddrs() const {
 
 std::vector<std::string> OnvifDevice::Scopes() const {
     const std::string base = "onvif://www.onvif.org/";
-    return {base + "type/video_encoder", base + "Profile/Streaming",
+    return {base + "type/video_encoder",        base + "Profile/Streaming",
             base + "name/" + ScopeEncode(name), base + "hardware/" + ScopeEncode(hardware),
-            base + "location/" + location,     base + "MAC/" + mac};
+            base + "location/" + location,      base + "MAC/" + mac};
 }
 
 std::string ScopeEncode(const std::string& text) {
@@ -199,16 +210,16 @@ std::string ByeMessage(const OnvifDevice& d, const std::string& messageId, AppSe
 std::string ProbeMatchesMessage(const OnvifDevice& d, const std::string& messageId,
                                 const std::string& relatesTo, AppSequence seq) {
     Writer w(d.style);
-    return w.Envelope("ProbeMatches", kAnonymousTo, messageId, relatesTo, seq,
-                      w.Wrap("ProbeMatches", w.Wrap("ProbeMatch", w.Description(d, true, 4), 3),
-                             2));
+    return w.Envelope(
+        "ProbeMatches", kAnonymousTo, messageId, relatesTo, seq,
+        w.Wrap("ProbeMatches", w.Wrap("ProbeMatch", w.Description(d, true, 4), 3), 2));
 }
 
 std::string NewMessageId() {
     static thread_local std::mt19937_64 rng(std::random_device{}());
     uint64_t hi = rng(), lo = rng();
-    hi = (hi & ~0xF000ull) | 0x4000ull;             // version 4
-    lo = (lo & ~(3ull << 62)) | (2ull << 62);       // variant 10
+    hi = (hi & ~0xF000ull) | 0x4000ull;        // version 4
+    lo = (lo & ~(3ull << 62)) | (2ull << 62);  // variant 10
     char buf[64];
     std::snprintf(buf, sizeof buf, "urn:uuid:%08llx-%04llx-%04llx-%04llx-%012llx",
                   static_cast<unsigned long long>(hi >> 32),

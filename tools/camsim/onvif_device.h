@@ -11,7 +11,7 @@ namespace camsim {
 
 // How a device writes its envelopes.
 struct EnvelopeStyle {
-    std::string soap = "s";       // prefix of the SOAP 1.2 envelope
+    std::string soap = "s";        // prefix of the SOAP 1.2 envelope
     std::string addressing = "a";  // prefix of WS-Addressing
     std::string discovery = "d";   // prefix of WS-Discovery; empty: its default namespace
     bool declaration = true;       // <?xml ...?> first

@@ -150,8 +150,8 @@ bool ParseProbe(std::string_view xml, ProbeRequest& out) {
     XML_SetCharacterDataHandler(s.parser, OnText);
     XML_SetNamespaceDeclHandler(s.parser, OnNsStart, OnNsEnd);
     XML_SetStartDoctypeDeclHandler(s.parser, OnDoctype);
-    bool ok = XML_Parse(s.parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) ==
-              XML_STATUS_OK;
+    bool ok =
+        XML_Parse(s.parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(s.parser);
     return ok && !s.bad && s.sawProbe && Trim(s.action) == kProbeAction;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <random>
 
@@ -39,8 +40,8 @@ sockaddr_in GroupAddress(uint16_t port) {
 
 std::string PageOf(const OnvifDevice& d) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + d.name +
-           "</title></head><body><h1>" + d.name + "</h1><p>" + d.hardware + " at " + d.ip +
-           ", " + d.mac + "</p></body></html>\n";
+           "</title></head><body><h1>" + d.name + "</h1><p>" + d.hardware + " at " + d.ip + ", " +
+           d.mac + "</p></body></html>\n";
 }
 
 }  // namespace
@@ -161,8 +162,8 @@ void OnvifResponder::Loop() {
     }
 }
 
-void OnvifResponder::OnDatagram(const char* data, size_t len, const sockaddr_in& from,
-                                in_addr dest, unsigned ifindex) {
+void OnvifResponder::OnDatagram(const char* data, size_t len, const sockaddr_in& from, in_addr dest,
+                                unsigned ifindex) {
     ProbeRequest probe;
     if (!ParseProbe(std::string_view(data, len), probe)) return;
     ++m_nProbes;
@@ -177,7 +178,8 @@ void OnvifResponder::OnDatagram(const char* data, size_t len, const sockaddr_in&
     for (size_t i = 0; i < m_devices.size(); ++i) {
         if (directed && AddrOf(m_devices[i].ip).s_addr != dest.s_addr) continue;
         if (!Answers(probe, m_devices[i])) continue;
-        m_pending.push_back({now + int64_t{delayMs(rng)} * 1000, i, from, ifindex, probe.messageId});
+        m_pending.push_back(
+            {now + int64_t{delayMs(rng)} * 1000, i, from, ifindex, probe.messageId});
     }
 }
 
@@ -194,7 +196,16 @@ void OnvifResponder::SendDue() {
     for (const Pending& p : due) {
         std::string text = ProbeMatchesMessage(m_devices[p.device], NewMessageId(), p.relatesTo,
                                                NextSequence(p.device));
-        if (SendFrom(p.device, text, p.to, p.ifindex)) ++m_nMatches;
+        if (!SendFrom(p.device, text, p.to, p.ifindex)) continue;
+        ++m_nMatches;
+        if (m_bLog) {
+            char to[INET_ADDRSTRLEN];
+            inet_ntop(AF_INET, &p.to.sin_addr, to, sizeof to);
+            std::printf("camsim: ProbeMatches from %s to %s:%u for %s\n",
+                        m_devices[p.device].ip.c_str(), to, ntohs(p.to.sin_port),
+                        p.relatesTo.c_str());
+            std::fflush(stdout);
+        }
     }
 }
 

@@ -34,6 +34,8 @@ public:
     bool Start(unsigned ifindex, uint16_t port = kWsDiscoveryPort);
     // Sends every Bye, then stops answering and serving.
     void Stop();
+    // A line on stdout for every ProbeMatches sent (who answered whom, to which probe).
+    void SetLog(bool bLog) { m_bLog = bLog; }
 
     const std::vector<OnvifDevice>& Devices() const { return m_devices; }
     // Counters, for tests and the command line's summary.
@@ -65,6 +67,7 @@ private:
     int m_sock = -1;
     int m_wakeFd = -1;
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bLog{false};
     std::thread m_thread;
     TcpServer m_web;
 
