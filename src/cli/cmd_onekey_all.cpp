@@ -56,6 +56,8 @@ std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardE
     std::vector<CameraEntry> misplaced;
     std::set<std::wstring> seen;
     for (size_t i = 0; i < cams.size(); ++i) {
+        // A device of WS-Discovery only holds its address (taken above); it is never moved.
+        if (IsDeviceRow(cams[i])) continue;
         if (!seen.insert(MacText(cams[i].params.byMacAddr)).second) continue;
         Move m;
         m.entry = cams[i];

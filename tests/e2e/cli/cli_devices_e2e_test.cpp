@@ -114,6 +114,20 @@ TEST_F(CliWithDevices, ExportCsvCarriesTheKindAndSetNeverReachesADevice) {
     EXPECT_EQ(m_onvif->PageRequests(), 0u);
 }
 
+// onekey --all plans moves for our cameras only: a device keeps its address (which the
+// plan counts as taken) and never gets a line of the plan.
+TEST_F(CliWithDevices, OneKeyAllNeverPlansADevice) {
+    CliRun r = RunCli({"onekey", "--all", "--bind", "127.0.0.1", "--seconds", "2", "--dry-run"},
+                      kEnv);
+    ASSERT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_NE(r.strOut.find(camsim::MakeFleet(1, "")[0].ip), std::string::npos) << r.strOut;
+    for (const camsim::OnvifDevice& d : m_onvif->Devices()) {
+        EXPECT_EQ(r.strOut.find(d.ip), std::string::npos) << r.strOut;
+        EXPECT_EQ(r.strErr.find(d.ip), std::string::npos) << r.strErr;
+    }
+    EXPECT_EQ(m_onvif->PageRequests(), 0u);
+}
+
 // upgrade --all makes jobs for our cameras only: no firmware, no CGI request of ours to
 // another maker's device (its web server counts every request).
 TEST_F(CliWithDevices, UpgradeAllNeverReachesADevice) {
