@@ -16,11 +16,11 @@ namespace {
 // Safety net only: the listener is woken explicitly whenever it must look again.
 constexpr int kWaitSafetyMs = 30000;
 
-// After a receive the listener lets a burst gather this long before it looks again: the
-// replies of a fleet then cost a wake-up and a receive call per batch, not per one or two
-// datagrams. A reply after a quiet spell is still handled at once; a stop or a socket
-// change ends the pause.
-constexpr int kBurstGatherMs = 1;
+// When a wake-up found more than one reply waiting, a burst is arriving: the listener
+// lets it gather this long before it looks again, so a fleet's replies cost a wake-up and
+// a receive call per batch, not per one or two datagrams. Replies that come one at a time
+// are still handled at once. Short, as the last reply of a burst may wait that long.
+constexpr auto kBurstGather = std::chrono::microseconds(250);
 
 }  // namespace
 
@@ -191,7 +191,7 @@ void COstrel::ListenOnce() {
     else if (r & zv::CSocketWaiter::kReadable)
         nTaken = HandleReadable(s);
     m_bInWait = false;
-    if (nTaken > 0 && m_bStop == 0) m_waiter->Wait(zv::kNoSocket, kBurstGatherMs);
+    if (nTaken > 1 && m_bStop == 0) std::this_thread::sleep_for(kBurstGather);
 }
 
 int COstrel::HandleReadable(zv::socket_t s) {
