@@ -104,6 +104,7 @@ struct RoundFigures {
     std::vector<double> lastMs;  // time to the last reply, per search
     size_t lostTotal = 0, lostMax = 0;
     double cpuPerSearchMs = 0;  // of the receiving thread
+    double wakesPerSearch = 0;  // the receiving thread's waits that ended
 };
 
 // Waits for n replies counted in `count`, or until nothing came for 500 ms.
@@ -141,6 +142,7 @@ RoundFigures PlainReceiver(size_t n, int rounds, int rcvbuf, const std::wstring&
     std::atomic<size_t> count{0};
     std::atomic<int64_t> lastNs{0};
     std::atomic<bool> stop{false};
+    std::atomic<uint64_t> wakes{0};
     std::thread rx([&] {
         constexpr int kMax = 64;
         static uint8_t bufs[kMax][DISCOVERY_RECV_BUFFER];
@@ -149,6 +151,7 @@ RoundFigures PlainReceiver(size_t n, int rounds, int rcvbuf, const std::wstring&
         while (!stop) {
             pollfd p{s, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0) continue;
+            ++wakes;
             for (int i = 0; i < kMax; ++i) {
                 iov[i] = {bufs[i], DISCOVERY_RECV_BUFFER};
                 msgs[i] = mmsghdr{};
@@ -178,6 +181,7 @@ RoundFigures PlainReceiver(size_t n, int rounds, int rcvbuf, const std::wstring&
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     f.cpuPerSearchMs = (ThreadCpuSeconds(rx.native_handle()) - cpu0) * 1e3 / rounds;
+    f.wakesPerSearch = static_cast<double>(wakes) / rounds;
     stop = true;
     rx.join();
     close(s);
@@ -216,6 +220,7 @@ void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
 
     RoundFigures f;
     double cpu0 = ThreadCpuSeconds(engine.m_hThread.native_handle());
+    uint64_t turns0 = engine.m_nListenTurns;
     for (int r = 0; r < rounds; ++r) {
         counter.n = 0;
         auto t0 = Clock::now();
@@ -228,6 +233,7 @@ void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     f.cpuPerSearchMs = (ThreadCpuSeconds(engine.m_hThread.native_handle()) - cpu0) * 1e3 / rounds;
+    f.wakesPerSearch = static_cast<double>(engine.m_nListenTurns - turns0) / rounds;
     engine.CloseListenThread();
     RoundFigures plain = PlainReceiver(n, rounds, rcvbuf, seg ? seg->pcIp : L"127.0.0.1");
     responder.Stop();
@@ -242,10 +248,12 @@ void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
         static_cast<unsigned long long>(responder.SendErrors()));
     std::printf(
         "         plain recvmmsg receiver: median %7.2f ms, lost %zu; engine/plain %.2f; "
-        "CPU per search: engine listener %.3f ms, plain %.3f ms (%.2f)\n",
+        "CPU per search: engine listener %.3f ms, plain %.3f ms (%.2f); waits per search: "
+        "engine %.0f, plain %.0f\n",
         Median(plain.lastMs), plain.lostTotal, f.lastMs[f.lastMs.size() / 2] / Median(plain.lastMs),
         f.cpuPerSearchMs, plain.cpuPerSearchMs,
-        plain.cpuPerSearchMs > 0 ? f.cpuPerSearchMs / plain.cpuPerSearchMs : 0.0);
+        plain.cpuPerSearchMs > 0 ? f.cpuPerSearchMs / plain.cpuPerSearchMs : 0.0,
+        f.wakesPerSearch, plain.wakesPerSearch);
 }
 
 struct NullSink : zv::IMessageSink {

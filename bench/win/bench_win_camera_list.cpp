@@ -5,7 +5,9 @@
 // process). Meanwhile a thread posts a time-stamped message to the UI thread every 2 ms
 // and the message loop notes how late each is handled (as a click would wait).
 //
-//   bench_win_camera_list [cameras=10000] [time-scale=1] [probe-ms=2]
+//   bench_win_camera_list [cameras=10000] [time-scale=1] [probe-ms=2] [spread-ms=0]
+// spread-ms spreads each pass's replies over that long (0: as fast as the feeder can post,
+// faster than a gigabit segment carries 10,000 replies, about 40 ms).
 // probe-ms 0 leaves the probe out (under Wine each posted message is a round trip to the
 // wineserver: this shows what the probe itself costs).
 #include "win/win_api.h"
@@ -13,6 +15,7 @@
 #include <winsock2.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -120,6 +123,28 @@ struct Latency {
     }
 };
 
+// Where the UI thread's time went: per message id, how often, in all and at most.
+struct HandlerTimes {
+    struct Figures {
+        long n = 0;
+        double dTotal = 0, dMax = 0;
+    };
+    std::map<UINT, Figures> byMsg;
+    void Note(UINT msg, double ms) {
+        Figures& f = byMsg[msg];
+        ++f.n;
+        f.dTotal += ms;
+        f.dMax = std::max(f.dMax, ms);
+    }
+    void Print() const {
+        for (const auto& [msg, f] : byMsg)
+            if (f.dTotal >= 1.0)
+                std::printf("  message 0x%04X: %6ld handled, %8.1f ms in all, longest %6.1f ms\n",
+                            msg, f.n, f.dTotal, f.dMax);
+    }
+};
+HandlerTimes g_handlers;
+
 // The UI thread's loop: dispatches the window's messages and notes the probes' delays
 // until done() holds or ms of real time passed; returns done().
 bool RunLoop(CWinMainDlg& dlg, Latency& lat, Clock::time_point t0,
@@ -135,9 +160,12 @@ bool RunLoop(CWinMainDlg& dlg, Latency& lat, Clock::time_point t0,
                 lat.Note(MsSince(t0) - double(msg.lParam) / 1000.0);
                 continue;
             }
-            if (dlg.PreTranslate(msg)) continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+            const Clock::time_point tMsg = Clock::now();
+            if (!dlg.PreTranslate(msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            g_handlers.Note(msg.message, MsSince(tMsg));
         }
     }
     return true;
@@ -149,6 +177,7 @@ int main(int argc, char** argv) {
     const int nCameras = argc > 1 ? std::atoi(argv[1]) : 10000;
     const double dScale = argc > 2 ? std::atof(argv[2]) : 1.0;
     const int nProbeMs = argc > 3 ? std::atoi(argv[3]) : 2;
+    const int nSpreadMs = argc > 4 ? std::atoi(argv[4]) : 0;
     zv::SetTimeScale(dScale);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
@@ -190,15 +219,23 @@ int main(int argc, char** argv) {
     std::atomic<int> nPasses{0};
     std::atomic<bool> bFeeding{true};
     CSearchSession& session = dlg->Presenter().Session();
+    std::atomic<double> dBurstMs{0};  // how long the first pass took to post
     std::thread feeder([&] {
         while (bFeeding) {
             const bool bSilent = bFifthSilent;
+            const Clock::time_point tPass = Clock::now();
             for (int i = 0; i < nCameras && bFeeding; ++i) {
                 if (bSilent && i % 5 == 0) continue;
                 auto* p = new CameraEntry(fleet[size_t(i)]);
                 if (!session.PostMessage(WM_SEARCH_RESULT, SEARCH_EVENT_FOUND, zv::LPARAM(p)))
                     delete p;
+                // Spread: camera i goes out i * spread / n ms into the pass.
+                if (nSpreadMs > 0 && i % 64 == 63)
+                    std::this_thread::sleep_until(
+                        tPass +
+                        std::chrono::microseconds(int64_t(i) * nSpreadMs * 1000 / nCameras));
             }
+            if (nPasses == 0) dBurstMs = MsSince(tPass);
             if (++nPasses % 2 == 0) session.PostMessage(WM_SEARCH_PRUNE, 0, 0);
             for (uint32_t slept = 0; slept < kPassMs && bFeeding; slept += 50) zv::Sleep(50);
         }
@@ -230,8 +267,10 @@ int main(int argc, char** argv) {
     ::DestroyWindow(dlg->Hwnd());
     dlg.reset();
 
-    std::printf("cameras            %d (time scale %.1f, probe every %d ms)\n", nCameras, dScale,
-                nProbeMs);
+    std::printf(
+        "cameras            %d (time scale %.1f, probe every %d ms, spread %d ms: a pass "
+        "posted in %.1f ms)\n",
+        nCameras, dScale, nProbeMs, nSpreadMs, dBurstMs.load());
     std::printf("all listed         %s, at fed pass %d, after %.2f s\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     std::printf("rows at the end    %d\n", nRowsAtEnd);
@@ -246,6 +285,8 @@ int main(int argc, char** argv) {
                     nSilent);
     }
     std::printf("boxes shown        %zu\n", prompts.nBoxes);
+    std::printf("UI thread's handlers (1 ms or more in all):\n");
+    g_handlers.Print();
     ::WSACleanup();
     return bAll && bPruned ? 0 : 2;
 }

@@ -6,17 +6,19 @@
 #   build/win64: bench_win_camera_list      build/dev: bench_gui_camera_list
 #
 #   bench/win/run_bench_win.sh [cameras=10000] [time-scale=1] [probe-ms=2 (0: none; Win32 only)]
+#                              [spread-ms=0 (Win32 only: each pass's replies spread over it)]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 CAMERAS=${1:-10000}
 SCALE=${2:-1}
 PROBE_MS=${3:-2}
+SPREAD_MS=${4:-0}
 WIN_BENCH=build/win64/bench/win/bench_win_camera_list.exe
 QT_BENCH=build/dev/bench/gui/bench_gui_camera_list
 [[ -f $WIN_BENCH ]] || { echo "build $WIN_BENCH first (preset win64)" >&2; exit 1; }
 
 echo "== Win32 window (zarvon.exe's main dialog) under Wine"
-export CAMERAS SCALE PROBE_MS WIN_BENCH
+export CAMERAS SCALE PROBE_MS SPREAD_MS WIN_BENCH
 unshare -n bash -c '
 set -euo pipefail
 ip link set lo up
@@ -36,7 +38,7 @@ if [[ ! -f $WINEPREFIX/.zarvon-ready ]]; then
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.zarvon-ready"
 fi
-tests/windows/run-wine.sh "$WIN_BENCH" "$CAMERAS" "$SCALE" "$PROBE_MS" | tr -d "\r"
+tests/windows/run-wine.sh "$WIN_BENCH" "$CAMERAS" "$SCALE" "$PROBE_MS" "$SPREAD_MS" | tr -d "\r"
 ' || echo "(the Win32 benchmark ended with status $?)"
 
 echo

@@ -44,7 +44,11 @@ struct SinkMessage {
 
 class CSinkQueue {
 public:
-    static constexpr size_t kMaxQueuedCameras = 4096;
+    // A whole fleet of 10,000 fits while a slow window drains: a listed camera's reply
+    // takes a place as a new one does, and a fleet answers in much the same order every
+    // pass, so with 4096 places the same cameras were kept out pass after pass (the
+    // window under Wine never listed more than about 4,100 of 10,000). About 10 MB full.
+    static constexpr size_t kMaxQueuedCameras = 16384;
     static constexpr size_t kMaxQueuedDevices = 4096;
 
     // Any thread. Takes the message (and its block, if any). True when no drain is

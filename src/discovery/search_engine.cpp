@@ -16,6 +16,12 @@ namespace {
 // Safety net only: the listener is woken explicitly whenever it must look again.
 constexpr int kWaitSafetyMs = 30000;
 
+// When a wake-up found more than one reply waiting, a burst is arriving: the listener
+// lets it gather this long before it looks again, so a fleet's replies cost a wake-up and
+// a receive call per batch, not per one or two datagrams. Replies that come one at a time
+// are still handled at once. Short, as the last reply of a burst may wait that long.
+constexpr auto kBurstGather = std::chrono::microseconds(250);
+
 }  // namespace
 
 COstrel::COstrel()
@@ -179,23 +185,27 @@ void COstrel::ListenOnce() {
     // Blocks until a reply is pending or someone wakes us (stop, socket change): no
     // time-slice polling while nothing happens.
     int r = m_waiter->Wait(s, kWaitSafetyMs);
+    int nTaken = 0;
     if (r & (zv::CSocketWaiter::kError | zv::CSocketWaiter::kClosed))
         TraceOut("\n select error");
     else if (r & zv::CSocketWaiter::kReadable)
-        HandleReadable(s);
+        nTaken = HandleReadable(s);
     m_bInWait = false;
+    if (nTaken > 1 && m_bStop == 0) std::this_thread::sleep_for(kBurstGather);
 }
 
-void COstrel::HandleReadable(zv::socket_t s) {
+int COstrel::HandleReadable(zv::socket_t s) {
     DatagramBatch& batch = *m_batch;
+    int nTaken = 0;
     // Everything queued, a batch per call, so a burst costs a call per batch, not three
     // per datagram. A stop or a socket change ends it between batches.
     for (;;) {
         int n = ReceiveBatch(s, m_link, batch);
         if (n < 0) {
             TraceOut("\n recvfrom nRet=%d", -1);  // the failed call took the error off
-            return;
+            return nTaken;
         }
+        nTaken += n;
         SearchCallback cb = m_pfnCallback.load();
         void* user = m_pUser.load();
         for (int i = 0; i < n; ++i) {
@@ -209,7 +219,7 @@ void COstrel::HandleReadable(zv::socket_t s) {
             if (len <= 0 || !batch.ours[i]) continue;
             HandleReplyDatagram(batch.buf[i], static_cast<size_t>(len), cb, user);
         }
-        if (n < DatagramBatch::kMax || m_bStop != 0 || m_bSockInit == 0) return;
+        if (n < DatagramBatch::kMax || m_bStop != 0 || m_bSockInit == 0) return nTaken;
     }
 }
 

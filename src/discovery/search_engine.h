@@ -64,7 +64,7 @@ public:
 private:
     static void ListenThread(COstrel* self);
     void ListenOnce();
-    void HandleReadable(zv::socket_t s);
+    int HandleReadable(zv::socket_t s);  // the datagrams taken off the socket
     int SendDatagram(const uint8_t* data, size_t len);
     // Closes m_sock once the listener is out of its wait on it, so the descriptor is
     // never closed (and possibly reused) under a running poll or receive. Needs m_sockMu.

@@ -45,6 +45,7 @@ HWND CWinMainDlg::Create(bool bQuitOnDestroy) {
     m_winPrompts.SetOwner(m_hWnd);
     ::ShowWindow(m_hWnd, SW_SHOW);
     m_presenter->Open();
+    FlushView(true);
     return m_hWnd;
 }
 
@@ -64,7 +65,7 @@ void CWinMainDlg::OnInit() {
         if (m_onManualUpgrade) m_onManualUpgrade(e);
     };
     ::SetTimer(m_hWnd, kTickTimer, CMainPresenter::kTickMs, nullptr);
-    FlushView();  // the window opens showing what the presenter said, not a turn later
+    FlushView(true);  // the window opens showing what the presenter said, not a turn later
 }
 
 void CWinMainDlg::CreatePages() {
@@ -220,20 +221,46 @@ void CWinMainDlg::ShowAddresses(const std::array<std::wstring, 5>& texts) {
     for (int k = 0; k < 5; ++k) ::SetDlgItemTextW(m_hWnd, 1003 + k, texts[size_t(k)].c_str());
 }
 
+// Said once per camera while a fleet arrives: the label follows once per turn of the
+// message loop (each text set is a trip to the window server under Wine).
 void CWinMainDlg::ShowCount(const std::wstring& strText, bool bExportEnabled) {
-    ::SetDlgItemTextW(m_hWnd, 1019, strText.c_str());
-    ::EnableWindow(Item(1018), bExportEnabled);
+    m_strCount = strText;
+    m_bExportEnabled = bExportEnabled;
+    m_bCountDirty = true;
+    RequestFlush();
 }
 
 void CWinMainDlg::RequestFlush() {
     if (m_bFlushPending || !m_hWnd) return;
     m_bFlushPending = ::PostMessageW(m_hWnd, WM_VIEW_FLUSH, 0, 0) != 0;
-    if (!m_bFlushPending) FlushView();  // no queue to post to: at once
+    if (!m_bFlushPending) FlushView(true);  // no queue to post to: at once
 }
 
-void CWinMainDlg::FlushView() {
+// While replies are still queued the count follows at most every kCountEveryMs: the
+// list view's count change costs milliseconds under Wine whatever the change (measured
+// 7-60 ms at 4,000-6,000 rows while a burst arrived), so a flush per drain slice kept the
+// UI thread from draining and the inbox overflowed. A timer catches up after the burst.
+bool CWinMainDlg::CountDue() {
+    const uint64_t now = zv::TickCount64();
+    if (m_presenter->Session().Pending() == 0 || now - m_nCountMs >= kCountEveryMs) {
+        m_nCountMs = now;
+        return true;
+    }
+    ::SetTimer(m_hWnd, kFlushTimer, UINT(kCountEveryMs - (now - m_nCountMs)), nullptr);
+    return false;
+}
+
+void CWinMainDlg::FlushView(bool bNow) {
     m_bFlushPending = false;
-    if (!m_bRowsDirty || !m_presenter) return;
+    if (!m_presenter || (!m_bRowsDirty && !m_bCountDirty)) return;
+    if (!bNow && !CountDue()) return;
+    ::KillTimer(m_hWnd, kFlushTimer);
+    if (m_bCountDirty) {
+        m_bCountDirty = false;
+        ::SetDlgItemTextW(m_hWnd, 1019, m_strCount.c_str());
+        ::EnableWindow(Item(1018), m_bExportEnabled);
+    }
+    if (!m_bRowsDirty) return;
     m_bRowsDirty = false;
     // A virtual list reads its rows when it draws: the count is all it keeps. The
     // presenter says which row stays highlighted.
@@ -244,7 +271,8 @@ void CWinMainDlg::FlushView() {
     ::SendMessageW(hList, LVM_SETITEMCOUNT, WPARAM(m_nRows), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     ::InvalidateRect(hList, nullptr, FALSE);
     m_bSyncing = false;
-    Highlight(m_nFlushHighlight, false);
+    // Asking the control for its highlight walks every row: only when it moves.
+    if (m_nFlushHighlight != m_nShownRow) Highlight(m_nFlushHighlight, false);
 }
 
 void CWinMainDlg::EnableCameraCommands(bool bEnable) {
@@ -259,7 +287,7 @@ void CWinMainDlg::ChangeRows(const std::vector<RowChange>&, bool, int nHighlight
 }
 
 void CWinMainDlg::Highlight(int nRow, bool bScroll) {
-    if (m_bRowsDirty) FlushView();  // the row must exist in the control first
+    if (m_bRowsDirty) FlushView(true);  // the row must exist in the control first
     HWND hList = List();
     m_bSyncing = true;
     const int nNow = int(::SendMessageW(hList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
@@ -271,11 +299,12 @@ void CWinMainDlg::Highlight(int nRow, bool bScroll) {
                               LVIS_SELECTED | LVIS_FOCUSED);
     }
     m_bSyncing = false;
+    m_nShownRow = nRow >= 0 && nRow < m_nRows ? nRow : -1;
     if (bScroll && nRow >= 0 && nRow < m_nRows) ListView_EnsureVisible(hList, nRow, FALSE);
 }
 
 void CWinMainDlg::ShowFlags(const std::vector<CameraFlags>& vecFlags) {
-    if (m_bRowsDirty) FlushView();
+    if (m_bRowsDirty) FlushView(true);
     if (vecFlags == m_vecFlags) return;
     m_vecFlags = vecFlags;
     m_vecFlags.resize(size_t(m_nRows));
@@ -289,6 +318,8 @@ bool CWinMainDlg::Flagged(int nRow) const {
 }
 
 void CWinMainDlg::ShowStatus(const std::wstring& strText, bool bWarning) {
+    if (strText == m_strStatus && bWarning == m_bWarning) return;  // said again at each flag pass
+    m_strStatus = strText;
     m_bWarning = bWarning;
     ::SetDlgItemTextW(m_hWnd, kIdStatusLine, strText.c_str());
 }

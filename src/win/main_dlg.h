@@ -23,9 +23,11 @@ public:
     static constexpr int kIdStatusLine = 1099;
     // The list's highlight settled: the presenter hears the row once per change.
     static constexpr UINT WM_ROW_SETTLED = WM_APP + 0x11;
-    // The list's row count follows the presenter once per turn of the message loop, not
-    // once per camera: a burst of replies is one count change and one redraw.
+    // The list's row count and the count label follow the presenter once per turn of the
+    // message loop, not once per camera: a burst of replies is one change and one redraw.
     static constexpr UINT WM_VIEW_FLUSH = WM_APP + 0x12;
+    static constexpr uint64_t kCountEveryMs = 100;
+    static constexpr UINT_PTR kFlushTimer = 2;
     static constexpr COLORREF kFlagTint = RGB(255, 236, 190);
     static constexpr COLORREF kFlagText = RGB(168, 0, 0);
 
@@ -83,7 +85,9 @@ private:
     void OnGetDispInfo(NMLVDISPINFOW& di);
     void OnRowSettled();
     void RequestFlush();
-    void FlushView();
+    bool CountDue();
+    // bNow: at once, else the count waits while a burst is still queued.
+    void FlushView(bool bNow = false);
     void OnLanguage();
     void OnClose();
     void OnDestroy();
@@ -109,6 +113,12 @@ private:
     bool m_bFlushPending = false;
     bool m_bRowsDirty = false;
     int m_nFlushHighlight = -1;
+    int m_nShownRow = -1;     // the row the control highlights, as far as we set or read it
+    uint64_t m_nCountMs = 0;  // when the list's count last followed
+    std::wstring m_strCount;  // the count label's text while m_bCountDirty
+    bool m_bExportEnabled = false;
+    bool m_bCountDirty = false;
+    std::wstring m_strStatus;
     bool m_bWarning = false;
     bool m_bQuitOnDestroy = false;
     bool m_bDestroyed = false;

@@ -35,6 +35,7 @@ INT_PTR CWinMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_TIMER:
             if (wParam == kTickTimer && m_presenter) m_presenter->Tick(zv::TickCount64());
+            if (wParam == kFlushTimer) FlushView(true);
             return TRUE;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
@@ -124,8 +125,8 @@ LRESULT CWinMainDlg::OnNotify(const NMHDR& hdr, LPARAM lParam) {
 
 void CWinMainDlg::OnRowSettled() {
     m_bRowPending = false;
-    if (m_presenter)
-        m_presenter->OnRowSelected(int(::SendMessageW(List(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)));
+    m_nShownRow = int(::SendMessageW(List(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (m_presenter) m_presenter->OnRowSelected(m_nShownRow);
 }
 
 void CWinMainDlg::OnGetDispInfo(NMLVDISPINFOW& di) {
@@ -164,7 +165,10 @@ void CWinMainDlg::OnClose() {
 void CWinMainDlg::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
-    if (m_hWnd) ::KillTimer(m_hWnd, kTickTimer);
+    if (m_hWnd) {
+        ::KillTimer(m_hWnd, kTickTimer);
+        ::KillTimer(m_hWnd, kFlushTimer);
+    }
     m_dispatcher.Shut();
     if (m_presenter) m_presenter->Close();
     // Each page stops its own job as it goes.

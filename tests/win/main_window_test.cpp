@@ -79,6 +79,35 @@ TEST_F(WinWindowTest, FoundCamerasFillTheListAndASelectedRowFillsThePages) {
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg->Hwnd(), IDOK)));
 }
 
+// The list's count follows a burst late on purpose (the control's count change is slow
+// under Wine): once the burst is drained every camera is listed and counted, and the
+// user's row keeps its highlight and its pages throughout.
+TEST_F(WinWindowTest, ABurstIsListedWholeAndTheSelectedRowStays) {
+    Feed({TestCamera(1, "10.77.0.11")});
+    ASSERT_TRUE(PumpUntil([&] { return ListCount() == 1; }));
+    SelectRow(0);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->General().ItemText(kIdGenName) == L"Camera 1"; }));
+
+    constexpr int kBurst = 1500;
+    std::vector<CameraEntry> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        CameraEntry e = TestCamera(
+            2, "10.77." + std::to_string(1 + i / 250) + "." + std::to_string(2 + i % 250));
+        e.params.byMacAddr[3] = uint8_t(1 + i / 256);
+        e.params.byMacAddr[4] = uint8_t(i % 256);
+        burst.push_back(e);
+    }
+    Feed(burst);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount() == kBurst + 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] {
+        return WindowText(::GetDlgItem(dlg->Hwnd(), 1019)).find(std::to_wstring(kBurst + 1)) !=
+               std::wstring::npos;
+    }));
+    EXPECT_EQ(Cell(kBurst, 2), L"10.77.6.251");
+    EXPECT_EQ(int(::SendMessageW(dlg->List(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)), 0);
+    EXPECT_EQ(dlg->General().ItemText(kIdGenName), L"Camera 1");
+}
+
 TEST_F(WinWindowTest, TabsSwitchPagesAndEditedFieldsReachApply) {
     Feed({TestCamera(4, "10.77.0.14")});
     ASSERT_TRUE(PumpUntil([&] { return ListCount() == 1; }));
