@@ -1,5 +1,6 @@
 // The finder's thread: Probes on time or on request, then one wait on both sockets that a
-// stop, a ProbeNow or the next Probe's time ends. What arrives is parsed and handed on.
+// stop, a ProbeNow or the next Probe's time ends. What arrives is parsed and handed on; an
+// endpoint without an address is resolved (a Resolve to the group, answered unicast).
 #include "wsd/wsd_finder.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "base/socket_io.h"
 #include "base/text_conv.h"
 #include "diag/trace.h"
+#include "wsd/wsd_resolve.h"
 #include "wsd/wsd_sockets.h"
 
 namespace zv::wsd {
@@ -36,6 +38,7 @@ struct CWsdFinder::Impl {
     sockaddr_in group{};
     std::function<void(const WsdEvent&)> fn;
     std::deque<std::string> recent;  // the thread's own
+    CResolveBook resolves;           // the thread's own
     std::vector<uint8_t> buf{std::vector<uint8_t>(kMaxMessageBytes + 1)};
 
     explicit Impl(CWsdFinder& o) : owner(o) {}
@@ -43,6 +46,7 @@ struct CWsdFinder::Impl {
     void SendProbes();
     void Drain(socket_t s, bool bGroup);
     void Handle(size_t len, uint32_t from, bool bGroup);
+    void ResolveMissing(WsdMessage& msg, uint32_t from);
     bool AnswersOurProbe(const std::string& relatesTo) const {
         for (const std::string& id : recent)
             if (id == relatesTo) return true;
@@ -68,6 +72,7 @@ void CWsdFinder::Impl::Run() {
 }
 
 void CWsdFinder::Impl::SendProbes() {
+    resolves.NewRound();
     bool ok = true;
     for (uint32_t type : kProbeTypes) {
         std::string id = NewMessageId();
@@ -111,6 +116,8 @@ void CWsdFinder::Impl::Handle(size_t len, uint32_t from, bool bGroup) {
     if (bGroup && msg.nKind == MessageKind::kOther) return;
     if (!bGroup && msg.nKind == MessageKind::kProbeMatches && AnswersOurProbe(msg.strRelatesTo))
         ev.nKind = WsdEvent::kMatch;
+    else if (!bGroup && msg.nKind == MessageKind::kResolveMatches && resolves.Accept(msg))
+        ev.nKind = WsdEvent::kMatch;  // carries the address its match lacked
     else if (bGroup && msg.nKind == MessageKind::kHello)
         ev.nKind = WsdEvent::kHello;
     else if (bGroup && msg.nKind == MessageKind::kBye)
@@ -123,7 +130,26 @@ void CWsdFinder::Impl::Handle(size_t len, uint32_t from, bool bGroup) {
         ++owner.m_nRefused;
         return;
     }
+    if (msg.nKind == MessageKind::kBye) {
+        for (const WsdEndpoint& ep : msg.vecEndpoints) resolves.Forget(ep.strAddress);
+    } else {
+        ResolveMissing(msg, from);
+    }
     fn(ev);
+}
+
+// Endpoints without an address are shown where they answered from until their Resolve is
+// answered (or with what an earlier one gave).
+void CWsdFinder::Impl::ResolveMissing(WsdMessage& msg, uint32_t from) {
+    for (WsdEndpoint& ep : msg.vecEndpoints) {
+        if (!ep.strIP.empty()) continue;
+        const std::string id = resolves.Fill(ep, from);
+        if (id.empty()) continue;
+        const std::string resolve = BuildResolve(id, ep.strAddress);
+        if (SendDatagramTo(probeSock, resolve.data(), resolve.size(), group) !=
+            static_cast<long>(resolve.size()))
+            TraceOut("\n wsd resolve not sent, error %d", LastSocketError());
+    }
 }
 
 CWsdFinder::CWsdFinder() : m_impl(std::make_unique<Impl>(*this)) {}
@@ -153,6 +179,7 @@ int CWsdFinder::Start(const std::wstring& strBindIP, std::function<void(const Ws
     }
     m.fn = std::move(fn);
     m.recent.clear();
+    m.resolves.Clear();
     m.bStop = false;
     m.bProbeNow = false;
     try {

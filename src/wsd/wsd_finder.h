@@ -1,9 +1,10 @@
 // CWsdFinder: the WS-Discovery side of a search on one adapter. It sends Probes out of
 // the adapter (multicast to 239.255.255.250:3702, TTL 1) at start, on request and every
-// kProbeIntervalMs, receives the unicast ProbeMatches that answer them, and hears Hello
-// and Bye on the group (when port 3702 can be bound; probing works without it). A thread
-// of its own does the waiting; what it finds reaches the owner through the callback, on
-// that thread.
+// kProbeIntervalMs, receives the unicast ProbeMatches that answer them, resolves the
+// endpoints that come without an address (WsdEndpoint says how they are handed on), and
+// hears Hello and Bye on the group (when port 3702 can be bound; probing works without
+// it). A thread of its own does the waiting; what it finds reaches the owner through the
+// callback, on that thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace zv::wsd {
 struct WsdEvent {
     enum Kind {
         kProbeSent,   // a Probe went out (the list counts probes for its prune)
-        kMatch,       // a ProbeMatches answering one of our last Probes: endpoints
+        kMatch,       // a ProbeMatches answering one of our last Probes, or a
+                      // ResolveMatches answering one of our Resolves: endpoints
         kHello,       // a Hello on the group: endpoints
         kBye,         // a Bye on the group: endpoints (address only is reliable)
         kSendFailed,  // a Probe could not be sent

@@ -1,8 +1,9 @@
 // The parser: expat with namespace processing, so every element arrives as its namespace
 // URI and local name, whatever prefix the device chose. A stack of the open elements says
-// where we are; only the few elements of a ProbeMatches, Hello or Bye are read, and the
-// text of each is kept within a bound. The in-scope namespace declarations are kept as
-// well, because Types holds QNames whose prefixes only those declarations resolve.
+// where we are; only the few elements of a ProbeMatches, ResolveMatches, Hello or Bye are
+// read, and the text of each is kept within a bound. The in-scope namespace declarations
+// are kept as well, because Types holds QNames whose prefixes only those declarations
+// resolve.
 #include "wsd/wsd_message.h"
 
 #include <expat.h>
@@ -33,6 +34,8 @@ enum class El {
     kRelatesTo,
     kProbeMatches,
     kProbeMatch,
+    kResolveMatches,
+    kResolveMatch,
     kHello,
     kBye,
     kEndpointRef,
@@ -59,6 +62,8 @@ constexpr Name kNames[] = {
     {kNsAddressing, "Address", El::kAddress},
     {kNsDiscovery, "ProbeMatches", El::kProbeMatches},
     {kNsDiscovery, "ProbeMatch", El::kProbeMatch},
+    {kNsDiscovery, "ResolveMatches", El::kResolveMatches},
+    {kNsDiscovery, "ResolveMatch", El::kResolveMatch},
     {kNsDiscovery, "Hello", El::kHello},
     {kNsDiscovery, "Bye", El::kBye},
     {kNsDiscovery, "Types", El::kTypes},
@@ -67,10 +72,31 @@ constexpr Name kNames[] = {
     {kNsDiscovery, "MetadataVersion", El::kMetadataVersion},
 };
 
-// An element that describes one device: a ProbeMatch, or the Hello or Bye of the body.
+// An element that describes one device: a ProbeMatch or ResolveMatch, or the Hello or Bye
+// of the body.
 bool IsContainer(El e, El parent) {
-    return e == El::kProbeMatch || ((e == El::kHello || e == El::kBye) && parent == El::kBody);
+    return e == El::kProbeMatch || e == El::kResolveMatch ||
+           ((e == El::kHello || e == El::kBye) && parent == El::kBody);
 }
+
+// The message a body element begins, or kOther.
+MessageKind KindOf(El e) {
+    switch (e) {
+        case El::kProbeMatches:
+            return MessageKind::kProbeMatches;
+        case El::kResolveMatches:
+            return MessageKind::kResolveMatches;
+        case El::kHello:
+            return MessageKind::kHello;
+        case El::kBye:
+            return MessageKind::kBye;
+        default:
+            return MessageKind::kOther;
+    }
+}
+
+// The list a match element must sit in.
+El ListOf(El match) { return match == El::kProbeMatch ? El::kProbeMatches : El::kResolveMatches; }
 
 El Identify(std::string_view name) {
     size_t sep = name.rfind(kSeparator);
@@ -106,9 +132,8 @@ struct Parser {
     }
     // Whether the container e belongs to the message the body began.
     bool Matches(El e) const {
-        return (e == El::kProbeMatch && out.nKind == MessageKind::kProbeMatches) ||
-               (e == El::kHello && out.nKind == MessageKind::kHello) ||
-               (e == El::kBye && out.nKind == MessageKind::kBye);
+        const El list = e == El::kProbeMatch || e == El::kResolveMatch ? ListOf(e) : e;
+        return out.nKind != MessageKind::kOther && KindOf(list) == out.nKind;
     }
     void Start(El e);
     void End(El e);
@@ -142,13 +167,9 @@ void Parser::Start(El e) {
     if (stack.size() >= kMaxDepth) return Fail();
     if ((e == El::kHeader || e == El::kBody) && parent != El::kEnvelope) e = El::kUnknown;
     if (e == El::kBody) bBody = true;
-    if ((e == El::kHello || e == El::kBye || e == El::kProbeMatches) && parent == El::kBody &&
-        out.nKind == MessageKind::kOther) {
-        out.nKind = e == El::kHello ? MessageKind::kHello
-                    : e == El::kBye ? MessageKind::kBye
-                                    : MessageKind::kProbeMatches;
-    }
-    if (e == El::kProbeMatch && (parent != El::kProbeMatches || Parent(2) != El::kBody))
+    if (parent == El::kBody && out.nKind == MessageKind::kOther) out.nKind = KindOf(e);
+    if ((e == El::kProbeMatch || e == El::kResolveMatch) &&
+        (parent != ListOf(e) || Parent(2) != El::kBody))
         e = El::kUnknown;
     const bool bParentIsContainer = bInEndpoint && IsContainer(parent, Parent(2));
     if (e == El::kEndpointRef && !bParentIsContainer) e = El::kUnknown;
@@ -277,6 +298,8 @@ const char* ActionOf(MessageKind k) {
     switch (k) {
         case MessageKind::kProbeMatches:
             return "ProbeMatches";
+        case MessageKind::kResolveMatches:
+            return "ResolveMatches";
         case MessageKind::kHello:
             return "Hello";
         case MessageKind::kBye:

@@ -1,7 +1,7 @@
-// WS-Discovery messages (SOAP 1.2 over UDP): the Probe this program sends, and what it
-// reads from ProbeMatches, Hello and Bye. Elements are matched by namespace URI, never by
-// prefix (devices use d:, wsd:, dn: or none). Everything read comes from the network and
-// is bounded: the datagram's size, the count of matches, scopes and XAddrs.
+// WS-Discovery messages (SOAP 1.2 over UDP): the Probe and Resolve this program sends, and
+// what it reads from ProbeMatches, ResolveMatches, Hello and Bye. Elements are matched by namespace
+// URI, never by prefix (devices use d:, wsd:, dn: or none). Everything read comes from the network
+// and is bounded: the datagram's size, the count of matches, scopes and XAddrs.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +26,14 @@ constexpr size_t kMaxScopes = 64;
 constexpr size_t kMaxXAddrs = 16;
 constexpr size_t kMaxTextBytes = 512;  // any one text kept (name, address, scope ...)
 
-enum class MessageKind { kOther, kProbeMatches, kHello, kBye };
+enum class MessageKind { kOther, kProbeMatches, kResolveMatches, kHello, kBye };
 
-// One device as a ProbeMatch, Hello or Bye describes it. Texts are UTF-8; scope values
-// are percent-decoded.
+// One device as a ProbeMatch, ResolveMatch, Hello or Bye describes it. Texts are UTF-8;
+// scope values are percent-decoded.
+// A device may announce itself without XAddrs (a PC's responder does: its address comes
+// only from a Resolve). The parser leaves strIP, strXAddr and nPort empty then; the finder
+// hands such an endpoint on with strIP = the sender's address and nPort 0 until the
+// device's ResolveMatches arrives, which it hands on as a match with the XAddr's address.
 struct WsdEndpoint {
     std::string strAddress;   // the endpoint reference's address, usually "urn:uuid:..."
     uint32_t nTypes = 0;      // TYPE_* bits
@@ -38,7 +42,7 @@ struct WsdEndpoint {
     std::string strLocation;  // onvif://www.onvif.org/location/...
     std::string strMac;       // onvif://www.onvif.org/MAC/... where a device gives one
     std::string strXAddr;     // the first http:// XAddr whose host is an IPv4 address
-    std::string strIP;        // that XAddr's host ("" when there is none)
+    std::string strIP;        // that XAddr's host ("" when there is none: see above)
     uint16_t nPort = 0;       // its port (80 when it names none)
     uint32_t nMetadataVersion = 0;
 };
@@ -46,7 +50,7 @@ struct WsdEndpoint {
 struct WsdMessage {
     MessageKind nKind = MessageKind::kOther;
     std::string strMessageId;
-    std::string strRelatesTo;  // a ProbeMatches answers the Probe of this MessageID
+    std::string strRelatesTo;  // a Probe/ResolveMatches answers the message of this MessageID
     std::vector<WsdEndpoint> vecEndpoints;
 };
 
@@ -62,5 +66,9 @@ std::string NewMessageId();
 // sends one Probe per type (kProbeTypes).
 std::string BuildProbe(const std::string& strMessageId, uint32_t nTypes);
 constexpr uint32_t kProbeTypes[] = {TYPE_NVT, TYPE_ONVIF_DEVICE, TYPE_DEVPROF_DEVICE};
+
+// The Resolve asking the device of this endpoint address for its XAddrs, with this MessageID.
+// The address comes from the network: it is escaped for XML.
+std::string BuildResolve(const std::string& strMessageId, const std::string& strEndpointAddress);
 
 }  // namespace zv::wsd

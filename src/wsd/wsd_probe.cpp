@@ -1,10 +1,40 @@
+// The messages this program sends: a Probe per type, and a Resolve for an endpoint that
+// gave no address.
 #include <cstdio>
 #include <mutex>
 #include <random>
 
 #include "wsd/wsd_message.h"
+#include "wsd/wsd_text.h"
 
 namespace zv::wsd {
+namespace {
+
+// The envelope of a message to the discovery group.
+std::string Envelope(const char* action, const std::string& strMessageId, const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
+           " xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
+           " xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\""
+           " xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\""
+           " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
+           "<soap:Header>"
+           "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
+           "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/" +
+           std::string(action) +
+           "</wsa:Action>"
+           "<wsa:MessageID>" +
+           EscapeXml(strMessageId) +
+           "</wsa:MessageID>"
+           "</soap:Header>"
+           "<soap:Body>" +
+           body +
+           "</soap:Body>"
+           "</soap:Envelope>";
+}
+
+}  // namespace
 
 std::string NewMessageId() {
     static std::mutex mu;
@@ -38,24 +68,15 @@ std::string BuildProbe(const std::string& strMessageId, uint32_t nTypes) {
     add(TYPE_NVT, "dn:NetworkVideoTransmitter");
     add(TYPE_ONVIF_DEVICE, "tds:Device");
     add(TYPE_DEVPROF_DEVICE, "wsdp:Device");
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-           "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
-           " xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\""
-           " xmlns:wsd=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\""
-           " xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\""
-           " xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\""
-           " xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">"
-           "<soap:Header>"
-           "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To>"
-           "<wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe</wsa:Action>"
-           "<wsa:MessageID>" +
-           strMessageId +
-           "</wsa:MessageID>"
-           "</soap:Header>"
-           "<soap:Body><wsd:Probe><wsd:Types>" +
-           types +
-           "</wsd:Types></wsd:Probe></soap:Body>"
-           "</soap:Envelope>";
+    return Envelope("Probe", strMessageId,
+                    "<wsd:Probe><wsd:Types>" + types + "</wsd:Types></wsd:Probe>");
+}
+
+std::string BuildResolve(const std::string& strMessageId, const std::string& strEndpointAddress) {
+    return Envelope("Resolve", strMessageId,
+                    "<wsd:Resolve><wsa:EndpointReference><wsa:Address>" +
+                        EscapeXml(strEndpointAddress) +
+                        "</wsa:Address></wsa:EndpointReference></wsd:Resolve>");
 }
 
 }  // namespace zv::wsd

@@ -33,4 +33,7 @@ uint32_t TypeBit(std::string_view ns, std::string_view local);
 // s without leading and trailing XML whitespace.
 std::string_view TrimXml(std::string_view s);
 
+// s as XML text: &, <, >, " and ' as entities (what goes out may have come from the network).
+std::string EscapeXml(std::string_view s);
+
 }  // namespace zv::wsd

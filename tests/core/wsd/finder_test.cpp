@@ -1,7 +1,8 @@
 // The finder against a small WS-Discovery peer written here from the wire description: it
 // hears Probes on the group, answers each with a unicast ProbeMatches, and announces Hello
-// and Bye to the group. Loopback carries the multicast (the fixture turns it on inside the
-// test's own namespace).
+// and Bye to the group. As a PC's responder it also answers the devices profile's Probe
+// without XAddrs and the Resolve for its endpoint with them. Loopback carries the multicast (the
+// fixture turns it on inside the test's own namespace).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,10 +60,22 @@ std::string Device(const std::string& uuid) {
            uuid + "</d:Scopes><d:XAddrs>http://127.0.0.1:8080/onvif/device_service</d:XAddrs>";
 }
 
-// The peer: a group listener that answers Probes for NetworkVideoTransmitter.
+constexpr const char* kPcEndpoint = "urn:uuid:pc-1";
+
+// The PC's match: the devices profile's Device, no scopes, XAddrs only when given.
+std::string PcMatch(const char* match, const std::string& xaddrs) {
+    return std::string("<d:") + match + "><w:EndpointReference><w:Address>" + kPcEndpoint +
+           "</w:Address></w:EndpointReference><d:Types "
+           "xmlns:p=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\">p:Device</d:Types>" +
+           (xaddrs.empty() ? "" : "<d:XAddrs>" + xaddrs + "</d:XAddrs>") +
+           "<d:MetadataVersion>1</d:MetadataVersion></d:" + match + ">";
+}
+
+// The peer: a group listener that answers Probes for NetworkVideoTransmitter, and as a PC
+// (bPc) the devices profile's Probes and Resolves.
 class CPeer {
 public:
-    CPeer() {
+    explicit CPeer(bool bPc = false) : m_bPc(bPc) {
         m_group = zv::OpenUdpSocket();
         zv::SetSocketOption(m_group, SOL_SOCKET, SO_REUSEADDR, 1);
         sockaddr_in bind = Addr(WSD_GROUP, WSD_PORT);
@@ -99,6 +112,11 @@ public:
         std::lock_guard<std::mutex> lk(m_mu);
         return m_prober;
     }
+    // The endpoint and MessageID of every Resolve heard, in order.
+    std::vector<std::pair<std::string, std::string>> Resolves() {
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_resolves;
+    }
 
 private:
     void Run() {
@@ -111,6 +129,10 @@ private:
                                  reinterpret_cast<sockaddr*>(&from), &len);
             if (n <= 0) continue;
             const std::string probe(buf, static_cast<size_t>(n));
+            if (probe.find("discovery/Resolve<") != std::string::npos) {
+                Resolve(probe, from);
+                continue;
+            }
             if (probe.find("discovery/Probe<") == std::string::npos) continue;
             const std::string types = Between(probe, "Types>", "</");
             {
@@ -118,16 +140,44 @@ private:
                 m_types.push_back(types);
                 m_prober = from;
             }
+            const std::string id = Between(probe, "MessageID>", "</");
+            if (m_bPc && AsksDevprofDevice(probe, types))
+                To(from,
+                   Envelope("ProbeMatches", "<w:RelatesTo>" + id + "</w:RelatesTo>",
+                            "<d:ProbeMatches>" + PcMatch("ProbeMatch", "") + "</d:ProbeMatches>"));
             // Only the devices' own type is answered, as a camera does.
             if (types.find(":NetworkVideoTransmitter") == std::string::npos) continue;
-            const std::string id = Between(probe, "MessageID>", "</");
             To(from, Envelope("ProbeMatches", "<w:RelatesTo>" + id + "</w:RelatesTo>",
                               "<d:ProbeMatches><d:ProbeMatch>" + Device("cam-1") +
                                   "</d:ProbeMatch></d:ProbeMatches>"));
         }
     }
+    // Whether types is the devices profile's Device, under whatever prefix the Probe bound.
+    static bool AsksDevprofDevice(const std::string& probe, const std::string& types) {
+        const size_t colon = types.find(':');
+        if (colon == std::string::npos || types.substr(colon) != ":Device") return false;
+        return probe.find("xmlns:" + types.substr(0, colon) +
+                          "=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\"") !=
+               std::string::npos;
+    }
+    // A Resolve is answered by the device it names only, unicast to its sender.
+    void Resolve(const std::string& msg, const sockaddr_in& from) {
+        const std::string endpoint = Between(msg, "Address>", "</");
+        const std::string id = Between(msg, "MessageID>", "</");
+        {
+            std::lock_guard<std::mutex> lk(m_mu);
+            m_resolves.emplace_back(endpoint, id);
+        }
+        if (!m_bPc || endpoint != kPcEndpoint) return;
+        To(from,
+           Envelope("ResolveMatches", "<w:RelatesTo>" + id + "</w:RelatesTo>",
+                    "<d:ResolveMatches>" + PcMatch("ResolveMatch", "http://127.0.0.1:5357/pc-1") +
+                        "</d:ResolveMatches>"));
+    }
+    const bool m_bPc;
     zv::socket_t m_group = zv::kNoSocket, m_send = zv::kNoSocket;
     bool m_ok = false;
+    std::vector<std::pair<std::string, std::string>> m_resolves;
     std::atomic<bool> m_bStop{false};
     zv::CSocketWaiter m_waiter;
     std::thread m_thread;
@@ -140,6 +190,8 @@ struct Seen {
     WsdEvent::Kind kind;
     std::string address;
     uint32_t from;
+    std::string ip;  // the first endpoint's
+    uint16_t port;
 };
 
 class Events {
@@ -147,10 +199,14 @@ public:
     std::function<void(const WsdEvent&)> Callback() {
         return [this](const WsdEvent& ev) {
             std::lock_guard<std::mutex> lk(m_mu);
-            std::string addr;
-            if (ev.pMessage && !ev.pMessage->vecEndpoints.empty())
-                addr = ev.pMessage->vecEndpoints[0].strAddress;
-            m_seen.push_back({ev.nKind, addr, ev.nFromAddr});
+            Seen seen{ev.nKind, "", ev.nFromAddr, "", 0};
+            if (ev.pMessage && !ev.pMessage->vecEndpoints.empty()) {
+                const WsdEndpoint& ep = ev.pMessage->vecEndpoints[0];
+                seen.address = ep.strAddress;
+                seen.ip = ep.strIP;
+                seen.port = ep.nPort;
+            }
+            m_seen.push_back(seen);
             m_cv.notify_all();
         };
     }
@@ -167,6 +223,14 @@ public:
     size_t Total() {
         std::lock_guard<std::mutex> lk(m_mu);
         return m_seen.size();
+    }
+    // The events of kind k for addr, in order.
+    std::vector<Seen> Of(WsdEvent::Kind k, const std::string& addr) {
+        std::lock_guard<std::mutex> lk(m_mu);
+        std::vector<Seen> out;
+        for (const Seen& s : m_seen)
+            if (s.kind == k && s.address == addr) out.push_back(s);
+        return out;
     }
 
 private:
@@ -294,4 +358,51 @@ TEST_F(WsdFinder, GoesOnWithoutTheGroupAndRefusesNoAdapter) {
         EXPECT_EQ(finder.Start(bad, ev.Callback()), 0) << zv::WideToOem(bad);
         EXPECT_FALSE(finder.IsRunning());
     }
+}
+
+TEST_F(WsdFinder, ResolvesAnEndpointThatAnswersWithoutAddress) {
+    CPeer peer(true);
+    ASSERT_TRUE(peer.Ok());
+    Events ev;
+    CWsdFinder finder;
+    ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
+    // The bare match is handed on where it came from; the Resolve's answer adds the port.
+    ASSERT_TRUE(ev.WaitFor(WsdEvent::kMatch, 2, kPcEndpoint));
+    std::vector<Seen> seen = ev.Of(WsdEvent::kMatch, kPcEndpoint);
+    EXPECT_EQ(seen[0].ip, kLocal);
+    EXPECT_EQ(seen[0].port, 0);
+    EXPECT_EQ(seen[1].ip, kLocal);
+    EXPECT_EQ(seen[1].port, 5357);
+    const auto resolves = peer.Resolves();
+    ASSERT_EQ(resolves.size(), 1u);
+    EXPECT_EQ(resolves[0].first, kPcEndpoint);
+
+    // A ResolveMatches for a Resolve we never sent, and the answered one again: refused.
+    const uint64_t refusedBefore = finder.Refused();
+    const sockaddr_in prober = peer.LastProber();
+    for (const std::string& id : {std::string("urn:uuid:not-ours"), resolves[0].second})
+        peer.To(prober,
+                Envelope("ResolveMatches", "<w:RelatesTo>" + id + "</w:RelatesTo>",
+                         "<d:ResolveMatches>" + PcMatch("ResolveMatch", "http://127.0.0.1:9999/x") +
+                             "</d:ResolveMatches>"));
+    // The next round's match carries the known address at once, with no second Resolve.
+    finder.ProbeNow();
+    ASSERT_TRUE(ev.WaitFor(WsdEvent::kMatch, 3, kPcEndpoint));
+    seen = ev.Of(WsdEvent::kMatch, kPcEndpoint);
+    EXPECT_EQ(seen[2].port, 5357);
+    EXPECT_EQ(finder.Refused() - refusedBefore, 2u);
+    for (const Seen& s : seen) EXPECT_NE(s.port, 9999);
+    EXPECT_EQ(peer.Resolves().size(), 1u);
+
+    // A Hello without XAddrs is resolved too (this peer answers for its own endpoint only).
+    peer.ToGroup(Envelope("Hello", "",
+                          "<d:Hello><w:EndpointReference><w:Address>urn:uuid:pc-2</w:Address>"
+                          "</w:EndpointReference></d:Hello>"));
+    ASSERT_TRUE(ev.WaitFor(WsdEvent::kHello, 1, "urn:uuid:pc-2"));
+    EXPECT_EQ(ev.Of(WsdEvent::kHello, "urn:uuid:pc-2")[0].ip, kLocal);
+    EXPECT_EQ(ev.Of(WsdEvent::kHello, "urn:uuid:pc-2")[0].port, 0);
+    for (int i = 0; i < 100 && peer.Resolves().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(peer.Resolves().size(), 2u);
+    EXPECT_EQ(peer.Resolves()[1].first, "urn:uuid:pc-2");
 }

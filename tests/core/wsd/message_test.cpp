@@ -66,6 +66,18 @@ const char* kForeignPrefix =
     R"(<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope" xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing" xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery" xmlns:tds="urn:not-onvif">)"
     R"(<s:Body><d:Hello><a:EndpointReference><a:Address>urn:uuid:f</a:Address></a:EndpointReference><d:Types>tds:Device unbound:Device</d:Types></d:Hello></s:Body></s:Envelope>)";
 
+// A PC's responder answering our Resolve: the XAddrs its ProbeMatch left out, no scopes,
+// an AppSequence header, the devices profile under pub:.
+const char* kResolveMatchPc = R"(<?xml version="1.0" encoding="utf-8"?>
+<soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope" xmlns:wsa="http://schemas.xmlsoap.org/ws/2004/08/addressing" xmlns:wsd="http://schemas.xmlsoap.org/ws/2005/04/discovery" xmlns:wsdp="http://schemas.xmlsoap.org/ws/2006/02/devprof" xmlns:pub="http://schemas.microsoft.com/windows/pub/2005/07"><soap:Header><wsa:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:To><wsa:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ResolveMatches</wsa:Action><wsa:MessageID>urn:uuid:m2</wsa:MessageID><wsa:RelatesTo>urn:uuid:asked</wsa:RelatesTo><wsd:AppSequence InstanceId="1765600000" SequenceId="urn:uuid:q" MessageNumber="3" /></soap:Header><soap:Body><wsd:ResolveMatches><wsd:ResolveMatch><wsa:EndpointReference><wsa:Address>urn:uuid:pc-9</wsa:Address></wsa:EndpointReference><wsd:Types>wsdp:Device pub:Computer</wsd:Types><wsd:XAddrs>http://10.0.0.141:5357/pc-9</wsd:XAddrs><wsd:MetadataVersion>1</wsd:MetadataVersion></wsd:ResolveMatch></wsd:ResolveMatches></soap:Body></soap:Envelope>)";
+
+// A ResolveMatch where a ProbeMatch belongs, and the other way round: neither is read.
+const char* kMatchesMixedUp =
+    R"(<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope" xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing" xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery">)"
+    R"(<s:Body><d:ResolveMatches><d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:p</a:Address></a:EndpointReference></d:ProbeMatch>)"
+    R"(<d:ResolveMatch><a:EndpointReference><a:Address>urn:uuid:r</a:Address></a:EndpointReference></d:ResolveMatch></d:ResolveMatches>)"
+    R"(<d:ProbeMatches><d:ResolveMatch><a:EndpointReference><a:Address>urn:uuid:q</a:Address></a:EndpointReference></d:ResolveMatch></d:ProbeMatches></s:Body></s:Envelope>)";
+
 // A Hello body under a Bye action: nothing to act on.
 const char* kActionMismatch =
     R"(<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope" xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing" xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery">)"
@@ -91,6 +103,9 @@ struct Case {
 }  // namespace
 
 TEST(WsdMessage, ReadsDevicesAsTheySendThem) {
+    std::string resolveUnderProbeAction = kResolveMatchPc;
+    resolveUnderProbeAction.replace(resolveUnderProbeAction.find("discovery/ResolveMatches"), 24,
+                                    "discovery/ProbeMatches");
     const Case cases[] = {
         {"camera match",
          kCameraMatch,
@@ -118,6 +133,22 @@ TEST(WsdMessage, ReadsDevicesAsTheySendThem) {
          "",
          {{"urn:uuid:f", TYPE_OTHER, "", "", "", "", "", 0, 0}}},
         {"action says otherwise", kActionMismatch, MessageKind::kOther, "", {}},
+        {"resolve match of a PC",
+         kResolveMatchPc,
+         MessageKind::kResolveMatches,
+         "urn:uuid:asked",
+         {{"urn:uuid:pc-9", TYPE_DEVPROF_DEVICE | TYPE_OTHER, "", "", "", "", "10.0.0.141", 5357,
+           1}}},
+        {"matches in the wrong list",
+         kMatchesMixedUp,
+         MessageKind::kResolveMatches,
+         "",
+         {{"urn:uuid:r", 0, "", "", "", "", "", 0, 0}}},
+        {"resolve matches under a probe matches action",
+         resolveUnderProbeAction.c_str(),
+         MessageKind::kOther,
+         "urn:uuid:asked",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -271,4 +302,20 @@ TEST(WsdProbe, ProbeIsOneTypeAndParsesBack) {
               std::string::npos);
     EXPECT_NE(BuildProbe(id, TYPE_DEVPROF_DEVICE).find("<wsd:Types>wsdp:Device</wsd:Types>"),
               std::string::npos);
+}
+
+TEST(WsdProbe, ResolveNamesTheEndpointEscaped) {
+    const std::string id = NewMessageId();
+    // An endpoint address read from the network may hold anything XML gives special meaning.
+    const std::string resolve = BuildResolve(id, "urn:uuid:a<b>&c\"d'e");
+    WsdMessage m;
+    ASSERT_TRUE(Parse(resolve, m));  // well-formed whatever the address held
+    EXPECT_EQ(m.nKind, MessageKind::kOther);
+    EXPECT_EQ(m.strMessageId, id);
+    EXPECT_NE(resolve.find("discovery/Resolve</wsa:Action>"), std::string::npos);
+    EXPECT_NE(resolve.find("<wsd:Resolve><wsa:EndpointReference><wsa:Address>"
+                           "urn:uuid:a&lt;b&gt;&amp;c&quot;d&apos;e</wsa:Address>"
+                           "</wsa:EndpointReference></wsd:Resolve>"),
+              std::string::npos)
+        << resolve;
 }
