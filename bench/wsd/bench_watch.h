@@ -62,8 +62,7 @@ public:
         std::unique_lock<std::mutex> lk(m_mu);
         size_t seen = m_found.size();
         auto quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);
-        while (m_found.size() < n &&
-               m_cv.wait_until(lk, quietUntil) != std::cv_status::timeout) {
+        while (m_found.size() < n && m_cv.wait_until(lk, quietUntil) != std::cv_status::timeout) {
             if (m_found.size() == seen) continue;  // another event, or a device again
             seen = m_found.size();
             quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);

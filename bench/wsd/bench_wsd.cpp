@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
         else if (a == "--no-junk")
             junk = false;
         else {
-            std::printf("usage: bench_wsd [--rounds R] [--onvif N] [--cameras N] [--spread-ms MS] "
-                        "[--no-junk] "
-                        "[--segment tests/segment/segment.sh]\n");
+            std::printf(
+                "usage: bench_wsd [--rounds R] [--onvif N] [--cameras N] [--spread-ms MS] "
+                "[--no-junk] "
+                "[--segment tests/segment/segment.sh]\n");
             return 2;
         }
     }

@@ -102,7 +102,8 @@ void Round(const Place& p, COstrel& engine, Counter& counter, bool withFinder, s
     CWsdFinder finder;
     counter.n = 0;
     const auto t0 = Clock::now();
-    if (withFinder && finder.Start(std::wstring(p.pcIp.begin(), p.pcIp.end()), watch.Callback()) != 1) {
+    if (withFinder &&
+        finder.Start(std::wstring(p.pcIp.begin(), p.pcIp.end()), watch.Callback()) != 1) {
         std::printf("the finder did not start\n");
         std::exit(1);
     }
@@ -116,7 +117,8 @@ void Round(const Place& p, COstrel& engine, Counter& counter, bool withFinder, s
         const size_t found = watch.WaitFound(nOnvif, 1000);
         f.onvifFewest = std::min(f.onvifFewest, found);
         f.onvifAllRounds += found == nOnvif;
-        f.onvifMs.push_back(std::chrono::duration<double, std::milli>(watch.LastFound() - t0).count());
+        f.onvifMs.push_back(
+            std::chrono::duration<double, std::milli>(watch.LastFound() - t0).count());
         f.finderCpuMs.push_back(watch.ThreadCpu() * 1e3);
         finder.Stop();
     }
@@ -163,9 +165,10 @@ void Run(const Place& p, size_t nOnvif, size_t nCams, int spreadMs, int rounds) 
     responder.Stop();
     onvif.Stop();
     Enter(p, "");
-    std::printf("%-8s %zu of our cameras (answering within %d ms) and %zu ONVIF devices "
-                "(within 500 ms), %d rounds each:\n",
-                p.name.c_str(), nCams, spreadMs, nOnvif, rounds);
+    std::printf(
+        "%-8s %zu of our cameras (answering within %d ms) and %zu ONVIF devices "
+        "(within 500 ms), %d rounds each:\n",
+        p.name.c_str(), nCams, spreadMs, nOnvif, rounds);
     Print("  our cameras alone:                last listed after", alone.camsMs);
     std::printf(", lost %zu in all\n", alone.camsLost);
     Print("  our cameras, finder started too:  last listed after", with.camsMs);
@@ -174,10 +177,11 @@ void Run(const Place& p, size_t nOnvif, size_t nCams, int spreadMs, int rounds) 
     Print("  ONVIF devices:                    last found after", with.onvifMs);
     std::printf("; fewest found in a round %zu/%zu, all found in %zu/%d rounds\n", with.onvifFewest,
                 nOnvif, with.onvifAllRounds, rounds);
-    std::printf("  ProbeMatches sent by the devices %llu (send errors %llu); finder thread CPU "
-                "per round median %.2f ms\n",
-                static_cast<unsigned long long>(onvif.MatchesSent()),
-                static_cast<unsigned long long>(onvif.SendErrors()), Median(with.finderCpuMs));
+    std::printf(
+        "  ProbeMatches sent by the devices %llu (send errors %llu); finder thread CPU "
+        "per round median %.2f ms\n",
+        static_cast<unsigned long long>(onvif.MatchesSent()),
+        static_cast<unsigned long long>(onvif.SendErrors()), Median(with.finderCpuMs));
 }
 
 }  // namespace

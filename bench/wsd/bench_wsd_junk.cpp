@@ -46,17 +46,20 @@ void BenchJunk(int rounds) {
     }
     watch.WaitFound(kFloodDevices, 900);
     const sockaddr_in prober = fleet.Prober();
-    std::printf("Junk at port 3702 (loopback, %zu ONVIF devices answering, finder's Probe port "
-                "%u):\n",
-                kFloodDevices, ntohs(prober.sin_port));
+    std::printf(
+        "Junk at port 3702 (loopback, %zu ONVIF devices answering, finder's Probe port "
+        "%u):\n",
+        kFloodDevices, ntohs(prober.sin_port));
 
     Stretch valid(finder, watch);
     size_t worst = kFloodDevices;
-    for (int r = 0; r < rounds; ++r) worst = std::min(worst, ProbeRound(finder, watch, kFloodDevices));
-    std::printf("  no junk:   %llu datagrams read in %d rounds, CPU %.1f us per datagram read "
-                "(valid ProbeMatches); fewest found in a round %zu/%zu\n",
-                static_cast<unsigned long long>(valid.Read()), rounds,
-                valid.CpuUs() / std::max<uint64_t>(1, valid.Read()), worst, kFloodDevices);
+    for (int r = 0; r < rounds; ++r)
+        worst = std::min(worst, ProbeRound(finder, watch, kFloodDevices));
+    std::printf(
+        "  no junk:   %llu datagrams read in %d rounds, CPU %.1f us per datagram read "
+        "(valid ProbeMatches); fewest found in a round %zu/%zu\n",
+        static_cast<unsigned long long>(valid.Read()), rounds,
+        valid.CpuUs() / std::max<uint64_t>(1, valid.Read()), worst, kFloodDevices);
 
     for (Junk k : kAllJunk) {
         Stretch s(finder, watch);
@@ -64,18 +67,17 @@ void BenchJunk(int rounds) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         flood.Stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::printf("  %-22s sent %6llu, read %6llu, refused %6llu, CPU %.1f us per datagram "
-                    "read\n",
-                    JunkName(k), static_cast<unsigned long long>(flood.Sent()),
-                    static_cast<unsigned long long>(s.Read()),
-                    static_cast<unsigned long long>(s.Refused()),
-                    s.CpuUs() / std::max<uint64_t>(1, s.Read()));
+        std::printf(
+            "  %-22s sent %6llu, read %6llu, refused %6llu, CPU %.1f us per datagram "
+            "read\n",
+            JunkName(k), static_cast<unsigned long long>(flood.Sent()),
+            static_cast<unsigned long long>(s.Read()), static_cast<unsigned long long>(s.Refused()),
+            s.CpuUs() / std::max<uint64_t>(1, s.Read()));
     }
 
     // All kinds at once while the devices keep answering and announcing themselves.
     Stretch mixed(finder, watch);
-    CJunkFlood flood({std::begin(kAllJunk), std::end(kAllJunk)}, kFloodRate,
-                            "127.0.0.1", prober);
+    CJunkFlood flood({std::begin(kAllJunk), std::end(kAllJunk)}, kFloodRate, "127.0.0.1", prober);
     const auto t0 = Clock::now();
     size_t fewest = kFloodDevices;
     uint64_t hellosHeard = 0, hellosSent = 0;
@@ -87,15 +89,15 @@ void BenchJunk(int rounds) {
     }
     const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     flood.Stop();
-    std::printf("  mixed flood %llu datagrams in %.1f s (%.0f/s): fewest devices found in a round "
-                "%zu/%zu over %d rounds; Hellos heard %llu/%llu; finder read %llu, refused %llu, "
-                "CPU %.1f us per datagram read, %.1f %% of a core\n",
-                static_cast<unsigned long long>(flood.Sent()), secs, flood.Sent() / secs, fewest,
-                kFloodDevices, rounds, static_cast<unsigned long long>(hellosHeard),
-                static_cast<unsigned long long>(hellosSent),
-                static_cast<unsigned long long>(mixed.Read()),
-                static_cast<unsigned long long>(mixed.Refused()),
-                mixed.CpuUs() / std::max<uint64_t>(1, mixed.Read()), mixed.CpuUs() / 1e4 / secs);
+    std::printf(
+        "  mixed flood %llu datagrams in %.1f s (%.0f/s): fewest devices found in a round "
+        "%zu/%zu over %d rounds; Hellos heard %llu/%llu; finder read %llu, refused %llu, "
+        "CPU %.1f us per datagram read, %.1f %% of a core\n",
+        static_cast<unsigned long long>(flood.Sent()), secs, flood.Sent() / secs, fewest,
+        kFloodDevices, rounds, static_cast<unsigned long long>(hellosHeard),
+        static_cast<unsigned long long>(hellosSent), static_cast<unsigned long long>(mixed.Read()),
+        static_cast<unsigned long long>(mixed.Refused()),
+        mixed.CpuUs() / std::max<uint64_t>(1, mixed.Read()), mixed.CpuUs() / 1e4 / secs);
     finder.Stop();
     fleet.Stop();
 }

@@ -83,8 +83,10 @@ std::string Described(size_t i, const std::string& ip, const std::string& p) {
     std::snprintf(mac, sizeof mac, "02%02zx%02zx%02zx%02zx00", (i >> 24) & 0xFF, (i >> 16) & 0xFF,
                   (i >> 8) & 0xFF, i & 0xFF);
     return "<a:EndpointReference><a:Address>" + COnvifFleet::EndpointOf(i) +
-           "</a:Address></a:EndpointReference>\n  <" + p + "Types>dn:NetworkVideoTransmitter "
-           "tds:Device</" + p + "Types>\n  <" + p +
+           "</a:Address></a:EndpointReference>\n  <" + p +
+           "Types>dn:NetworkVideoTransmitter "
+           "tds:Device</" +
+           p + "Types>\n  <" + p +
            "Scopes>onvif://www.onvif.org/type/video_encoder "
            "onvif://www.onvif.org/Profile/Streaming onvif://www.onvif.org/name/Bench%20Cam%20" +
            std::to_string(i) + " onvif://www.onvif.org/hardware/BX-" + std::to_string(100 + i % 7) +
@@ -102,8 +104,10 @@ std::string Envelope(size_t i, const std::string& action, const std::string& hea
            kDiscovery + "\" xmlns:dn=\"" + kNetwork + "\" xmlns:tds=\"" + kDevice +
            "\">\n <s:Header><a:MessageID>urn:uuid:" + std::to_string(NowUs()) + "-" +
            std::to_string(i) + "</a:MessageID><a:Action>" + kDiscovery + "/" + action +
-           "</a:Action>" + headers + "<x:Vendor xmlns:x=\"urn:example:x\">1</x:Vendor>"
-           "</s:Header>\n <s:Body>" + body + "</s:Body>\n</s:Envelope>\n";
+           "</a:Action>" + headers +
+           "<x:Vendor xmlns:x=\"urn:example:x\">1</x:Vendor>"
+           "</s:Header>\n <s:Body>" +
+           body + "</s:Body>\n</s:Envelope>\n";
 }
 
 std::string Prefixed(size_t i) { return i % 3 == 0 ? "d:" : i % 3 == 1 ? "wsd:" : ""; }
@@ -212,13 +216,14 @@ void COnvifFleet::SendLoop() {
         m_due.pop();
         lk.unlock();
         const std::string p = Prefixed(d.device);
-        const std::string reply = Envelope(
-            d.device, "ProbeMatches",
-            "<a:RelatesTo>" + d.relatesTo + "</a:RelatesTo><a:To>"
-            "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>",
-            "<" + p + "ProbeMatches><" + p + "ProbeMatch>\n  " +
-                Described(d.device, m_sources[d.device], p) + "</" + p + "ProbeMatch></" + p +
-                "ProbeMatches>");
+        const std::string reply =
+            Envelope(d.device, "ProbeMatches",
+                     "<a:RelatesTo>" + d.relatesTo +
+                         "</a:RelatesTo><a:To>"
+                         "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>",
+                     "<" + p + "ProbeMatches><" + p + "ProbeMatch>\n  " +
+                         Described(d.device, m_sources[d.device], p) + "</" + p + "ProbeMatch></" +
+                         p + "ProbeMatches>");
         if (SendFrom(d.device, reply, d.to)) ++m_nSent;
         lk.lock();
     }
@@ -256,10 +261,14 @@ bool COnvifFleet::SendFrom(size_t device, const std::string& data, const sockadd
 
 const char* JunkName(Junk k) {
     switch (k) {
-        case Junk::kRandomBytes: return "random bytes";
-        case Junk::kTruncatedXml: return "truncated XML";
-        case Junk::kOtherAction: return "XML of another action";
-        case Junk::kOversize: return "oversize (33 kB)";
+        case Junk::kRandomBytes:
+            return "random bytes";
+        case Junk::kTruncatedXml:
+            return "truncated XML";
+        case Junk::kOtherAction:
+            return "XML of another action";
+        case Junk::kOversize:
+            return "oversize (33 kB)";
     }
     return "?";
 }
@@ -317,7 +326,8 @@ void CJunkFlood::Run() {
     const auto t0 = std::chrono::steady_clock::now();
     uint64_t n = 0;
     while (!m_bStop) {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         for (const auto due = static_cast<uint64_t>(s * m_rate); n < due; ++n) {
             const std::string& d = m_pool[n % m_pool.size()];
             const sockaddr_in& to = n % 2 ? m_unicast : m_group;

@@ -1,205 +1,65 @@
-// The finder against a small WS-Discovery peer written here from the wire description: it
-// hears Probes on the group, answers each with a unicast ProbeMatches, and announces Hello
-// and Bye to the group. Loopback carries the multicast (the fixture turns it on inside the
-// test's own namespace).
+// The finder against a small WS-Discovery peer written here from the wire description
+// (finder_support.h): it hears Probes on the group, answers each with a unicast
+// ProbeMatches, and announces Hello and Bye to the group. On Linux loopback carries the
+// multicast (the fixture turns it on inside the test's own namespace); under Wine, which
+// lists no loopback adapter, the adapter of the test's namespace does
+// (ZARVON_TEST_ADAPTER_IP, scripts/test-windows.sh), its group datagrams looped back.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "../discovery/test_support.h"
 #include "base/clock.h"
-#include "base/socket_io.h"
 #include "base/text_conv.h"
-#include "wsd/wsd_finder.h"
+#include "finder_support.h"
+#ifndef _WIN32
+#include "../discovery/test_support.h"
+#endif
 
 using namespace zv::wsd;
+using namespace wsd_test;
 
 namespace {
-
-constexpr const char* kLocal = "127.0.0.1";
-
-sockaddr_in Addr(const char* ip, uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, ip, &a.sin_addr);
-    return a;
-}
-
-// The text between open and close in s ("" when absent); the peer reads the wire as text.
-std::string Between(const std::string& s, const std::string& open, const std::string& close) {
-    size_t a = s.find(open);
-    if (a == std::string::npos) return "";
-    a += open.size();
-    size_t b = s.find(close, a);
-    return b == std::string::npos ? "" : s.substr(a, b - a);
-}
-
-std::string Envelope(const std::string& action, const std::string& headers,
-                     const std::string& body) {
-    return "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" "
-           "xmlns:w=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-           "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\" "
-           "xmlns:dn=\"http://www.onvif.org/ver10/network/wsdl\"><e:Header><w:Action>"
-           "http://schemas.xmlsoap.org/ws/2005/04/discovery/" +
-           action + "</w:Action>" + headers + "</e:Header><e:Body>" + body +
-           "</e:Body></e:Envelope>";
-}
-
-std::string Device(const std::string& uuid) {
-    return "<w:EndpointReference><w:Address>urn:uuid:" + uuid +
-           "</w:Address></w:EndpointReference><d:Types>dn:NetworkVideoTransmitter</d:Types>"
-           "<d:Scopes>onvif://www.onvif.org/name/" +
-           uuid + "</d:Scopes><d:XAddrs>http://127.0.0.1:8080/onvif/device_service</d:XAddrs>";
-}
-
-// The peer: a group listener that answers Probes for NetworkVideoTransmitter.
-class CPeer {
-public:
-    CPeer() {
-        m_group = zv::OpenUdpSocket();
-        zv::SetSocketOption(m_group, SOL_SOCKET, SO_REUSEADDR, 1);
-        sockaddr_in bind = Addr(WSD_GROUP, WSD_PORT);
-        ip_mreq join{};
-        join.imr_multiaddr = bind.sin_addr;
-        inet_pton(AF_INET, kLocal, &join.imr_interface);
-        m_ok = ::bind(m_group, reinterpret_cast<sockaddr*>(&bind), sizeof bind) == 0 &&
-               setsockopt(m_group, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) == 0;
-        m_send = zv::OpenUdpSocket();
-        in_addr lo = join.imr_interface;
-        setsockopt(m_send, IPPROTO_IP, IP_MULTICAST_IF, &lo, sizeof lo);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~CPeer() {
-        m_bStop = true;
-        m_waiter.Wake();
-        m_thread.join();
-        zv::CloseSocket(m_group);
-        zv::CloseSocket(m_send);
-    }
-    bool Ok() const { return m_ok; }
-    // Types of every Probe heard, in order.
-    std::vector<std::string> ProbeTypes() {
-        std::lock_guard<std::mutex> lk(m_mu);
-        return m_types;
-    }
-    void ToGroup(const std::string& s) {
-        zv::SendDatagramTo(m_send, s.data(), s.size(), Addr(WSD_GROUP, WSD_PORT));
-    }
-    void To(const sockaddr_in& to, const std::string& s) {
-        zv::SendDatagramTo(m_send, s.data(), s.size(), to);
-    }
-    sockaddr_in LastProber() {
-        std::lock_guard<std::mutex> lk(m_mu);
-        return m_prober;
-    }
-
-private:
-    void Run() {
-        char buf[65536];
-        while (!m_bStop) {
-            if (!(m_waiter.Wait(m_group, -1) & zv::CSocketWaiter::kReadable)) continue;
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n = recvfrom(m_group, buf, sizeof buf, MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &len);
-            if (n <= 0) continue;
-            const std::string probe(buf, static_cast<size_t>(n));
-            if (probe.find("discovery/Probe<") == std::string::npos) continue;
-            const std::string types = Between(probe, "Types>", "</");
-            {
-                std::lock_guard<std::mutex> lk(m_mu);
-                m_types.push_back(types);
-                m_prober = from;
-            }
-            // Only the devices' own type is answered, as a camera does.
-            if (types.find(":NetworkVideoTransmitter") == std::string::npos) continue;
-            const std::string id = Between(probe, "MessageID>", "</");
-            To(from, Envelope("ProbeMatches", "<w:RelatesTo>" + id + "</w:RelatesTo>",
-                              "<d:ProbeMatches><d:ProbeMatch>" + Device("cam-1") +
-                                  "</d:ProbeMatch></d:ProbeMatches>"));
-        }
-    }
-    zv::socket_t m_group = zv::kNoSocket, m_send = zv::kNoSocket;
-    bool m_ok = false;
-    std::atomic<bool> m_bStop{false};
-    zv::CSocketWaiter m_waiter;
-    std::thread m_thread;
-    std::mutex m_mu;
-    std::vector<std::string> m_types;
-    sockaddr_in m_prober{};
-};
-
-struct Seen {
-    WsdEvent::Kind kind;
-    std::string address;
-    uint32_t from;
-};
-
-class Events {
-public:
-    std::function<void(const WsdEvent&)> Callback() {
-        return [this](const WsdEvent& ev) {
-            std::lock_guard<std::mutex> lk(m_mu);
-            std::string addr;
-            if (ev.pMessage && !ev.pMessage->vecEndpoints.empty())
-                addr = ev.pMessage->vecEndpoints[0].strAddress;
-            m_seen.push_back({ev.nKind, addr, ev.nFromAddr});
-            m_cv.notify_all();
-        };
-    }
-    size_t Count(WsdEvent::Kind k, const std::string& addr = "") {
-        std::lock_guard<std::mutex> lk(m_mu);
-        return CountLocked(k, addr);
-    }
-    // Waits until n events of kind k (for addr, when given) have come, at most ms.
-    bool WaitFor(WsdEvent::Kind k, size_t n, const std::string& addr = "", int ms = 5000) {
-        std::unique_lock<std::mutex> lk(m_mu);
-        return m_cv.wait_for(lk, std::chrono::milliseconds(ms),
-                             [&] { return CountLocked(k, addr) >= n; });
-    }
-    size_t Total() {
-        std::lock_guard<std::mutex> lk(m_mu);
-        return m_seen.size();
-    }
-
-private:
-    size_t CountLocked(WsdEvent::Kind k, const std::string& addr) const {
-        size_t n = 0;
-        for (const Seen& s : m_seen) n += s.kind == k && (addr.empty() || s.address == addr);
-        return n;
-    }
-    std::mutex m_mu;
-    std::condition_variable m_cv;
-    std::vector<Seen> m_seen;
-};
 
 class WsdFinder : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        const char* ip = std::getenv("ZARVON_TEST_ADAPTER_IP");
+        ASSERT_NE(ip, nullptr) << "run by scripts/test-windows.sh, which sets up the adapter";
+        m_ip = ip;
+        ASSERT_EQ(zv::StartSockets(), 0);
+        m_bSockets = true;
+#else
         REQUIRE_NAMESPACE();
         // Loopback carries no multicast until told to; this is the test's own namespace.
         ASSERT_EQ(std::system("ip link set lo multicast on && "
                               "ip route replace 224.0.0.0/4 dev lo"),
                   0);
+        m_ip = "127.0.0.1";
+#endif
+        m_wip = std::wstring(m_ip.begin(), m_ip.end());
     }
-    void TearDown() override { zv::SetTimeScale(1); }
+    void TearDown() override {
+        zv::SetTimeScale(1);
+        if (m_bSockets) zv::StopSockets();
+    }
+    const char* Ip() const { return m_ip.c_str(); }
+    std::string m_ip;
+    std::wstring m_wip;
+    bool m_bSockets = false;
 };
 
 }  // namespace
 
 TEST_F(WsdFinder, ProbesEachTypeAndTakesOnlyAnswersToItsOwnProbes) {
-    CPeer peer;
+    CPeer peer(Ip());
     ASSERT_TRUE(peer.Ok());
     Events ev;
     CWsdFinder finder;
-    ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
+    ASSERT_EQ(finder.Start(m_wip, ev.Callback()), 1);
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kMatch, 1, "urn:uuid:cam-1"));
     EXPECT_EQ(ev.Count(WsdEvent::kProbeSent), 1u);
     const std::vector<std::string> want = {"dn:NetworkVideoTransmitter", "tds:Device",
@@ -207,7 +67,7 @@ TEST_F(WsdFinder, ProbesEachTypeAndTakesOnlyAnswersToItsOwnProbes) {
     EXPECT_EQ(peer.ProbeTypes(), want);
     // The probe leaves from the adapter's address, on a port of its own.
     const sockaddr_in prober = peer.LastProber();
-    EXPECT_EQ(prober.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(prober.sin_addr.s_addr, Addr(Ip(), 0).sin_addr.s_addr);
     EXPECT_NE(ntohs(prober.sin_port), WSD_PORT);
 
     // A ProbeMatches for a Probe we never sent, garbage and a Hello sent unicast to the
@@ -217,7 +77,7 @@ TEST_F(WsdFinder, ProbesEachTypeAndTakesOnlyAnswersToItsOwnProbes) {
                              "<d:ProbeMatches><d:ProbeMatch>" + Device("stranger") +
                                  "</d:ProbeMatch></d:ProbeMatches>"));
     peer.To(prober, "<<garbage");
-    peer.To(prober, Envelope("Hello", "", "<d:Hello>" + Device("unicast-hello") + "</d:Hello>"));
+    peer.To(prober, Announce("Hello", "unicast-hello"));
     // ProbeNow: a second round at once (the interval is 10 s), and its answer.
     finder.ProbeNow();
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kMatch, 2, "urn:uuid:cam-1"));
@@ -229,34 +89,33 @@ TEST_F(WsdFinder, ProbesEachTypeAndTakesOnlyAnswersToItsOwnProbes) {
 }
 
 TEST_F(WsdFinder, HearsHelloAndByeOnTheGroupOnly) {
-    CPeer peer;
+    CPeer peer(Ip());
     ASSERT_TRUE(peer.Ok());
     Events ev;
     CWsdFinder finder;
-    ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
+    ASSERT_EQ(finder.Start(m_wip, ev.Callback()), 1);
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kProbeSent, 1));
     EXPECT_EQ(finder.GroupUnbound(), 0u);
     // Unicast to port 3702 is no announcement to the group.
-    peer.To(Addr(kLocal, WSD_PORT),
-            Envelope("Hello", "", "<d:Hello>" + Device("direct") + "</d:Hello>"));
+    peer.To(Addr(Ip(), WSD_PORT), Announce("Hello", "direct"));
     peer.ToGroup("not xml at all");
-    peer.ToGroup(Envelope("Hello", "", "<d:Hello>" + Device("cam-2") + "</d:Hello>"));
+    peer.ToGroup(Announce("Hello", "cam-2"));
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kHello, 1, "urn:uuid:cam-2"));
-    peer.ToGroup(Envelope("Bye", "", "<d:Bye>" + Device("cam-2") + "</d:Bye>"));
+    peer.ToGroup(Announce("Bye", "cam-2"));
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kBye, 1, "urn:uuid:cam-2"));
     EXPECT_EQ(ev.Count(WsdEvent::kHello), 1u);
     EXPECT_GE(finder.Refused(), 1u);  // the garbage
 }
 
 TEST_F(WsdFinder, ProbesOnTheIntervalAndStopsWithoutWaitingForIt) {
-    CPeer peer;
+    CPeer peer(Ip());
     ASSERT_TRUE(peer.Ok());
     Events ev;
     CWsdFinder finder;
     // A hundred times faster clock (set before the finder's first wait is measured): the
     // rounds after the first come by themselves.
     zv::SetTimeScale(100);
-    ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
+    ASSERT_EQ(finder.Start(m_wip, ev.Callback()), 1);
     ASSERT_TRUE(ev.WaitFor(WsdEvent::kProbeSent, 3));
     zv::SetTimeScale(1);
     const size_t rounds = ev.Count(WsdEvent::kProbeSent);
@@ -269,7 +128,7 @@ TEST_F(WsdFinder, ProbesOnTheIntervalAndStopsWithoutWaitingForIt) {
     // Far below the interval: a Stop that waited for it would take 10 s.
     EXPECT_LT(took, std::chrono::milliseconds(CWsdFinder::kProbeIntervalMs / 2));
     const size_t after = ev.Total();
-    peer.ToGroup(Envelope("Hello", "", "<d:Hello>" + Device("late") + "</d:Hello>"));
+    peer.ToGroup(Announce("Hello", "late"));
     finder.Stop();  // a second Stop is harmless
     EXPECT_EQ(ev.Total(), after);
 }
@@ -277,12 +136,15 @@ TEST_F(WsdFinder, ProbesOnTheIntervalAndStopsWithoutWaitingForIt) {
 TEST_F(WsdFinder, GoesOnWithoutTheGroupAndRefusesNoAdapter) {
     // Someone holds 3702 without sharing it: probing still works.
     zv::socket_t holder = zv::OpenUdpSocket();
+#ifdef _WIN32
+    zv::SetSocketOption(holder, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, 1);
+#endif
     sockaddr_in any = Addr("0.0.0.0", WSD_PORT);
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
     {
         Events ev;
         CWsdFinder finder;
-        ASSERT_EQ(finder.Start(L"127.0.0.1", ev.Callback()), 1);
+        ASSERT_EQ(finder.Start(m_wip, ev.Callback()), 1);
         EXPECT_EQ(finder.GroupUnbound(), 1u);
         ASSERT_TRUE(ev.WaitFor(WsdEvent::kProbeSent, 1));
     }
