@@ -126,9 +126,10 @@ public:
         zv::CloseSocket(m_send);
     }
     bool Ok() const { return m_group != zv::kNoSocket; }
-    // Types of every Probe heard, in order.
-    std::vector<std::string> ProbeTypes() {
-        std::lock_guard<std::mutex> lk(m_mu);
+    // Types of every Probe heard, in order, once at least n have come (at most 5 s).
+    std::vector<std::string> ProbeTypes(size_t n = 0) {
+        std::unique_lock<std::mutex> lk(m_mu);
+        m_cv.wait_for(lk, std::chrono::seconds(5), [&] { return m_types.size() >= n; });
         return m_types;
     }
     void ToGroup(const std::string& s) {
@@ -155,6 +156,7 @@ private:
                 m_types.push_back(types);
                 m_prober = from;
             }
+            m_cv.notify_all();
             // Only the devices' own type is answered, as a camera does.
             if (types.find(":NetworkVideoTransmitter") == std::string::npos) continue;
             const std::string id = Between(probe, "MessageID>", "</");
@@ -168,6 +170,7 @@ private:
     zv::CSocketWaiter m_waiter;
     std::thread m_thread;
     std::mutex m_mu;
+    std::condition_variable m_cv;
     std::vector<std::string> m_types;
     sockaddr_in m_prober{};
 };

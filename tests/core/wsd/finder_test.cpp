@@ -64,7 +64,8 @@ TEST_F(WsdFinder, ProbesEachTypeAndTakesOnlyAnswersToItsOwnProbes) {
     EXPECT_EQ(ev.Count(WsdEvent::kProbeSent), 1u);
     const std::vector<std::string> want = {"dn:NetworkVideoTransmitter", "tds:Device",
                                            "wsdp:Device"};
-    EXPECT_EQ(peer.ProbeTypes(), want);
+    // The first answer may come before the peer has read the round's last Probe.
+    EXPECT_EQ(peer.ProbeTypes(want.size()), want);
     // The probe leaves from the adapter's address, on a port of its own.
     const sockaddr_in prober = peer.LastProber();
     EXPECT_EQ(prober.sin_addr.s_addr, Addr(Ip(), 0).sin_addr.s_addr);
