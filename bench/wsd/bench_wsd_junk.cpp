@@ -2,6 +2,8 @@
 // whether the devices stay found while a mixed flood goes on.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "bench_watch.h"
@@ -13,14 +15,33 @@ namespace {
 constexpr int kFloodRate = 20000;
 constexpr size_t kFloodDevices = 100;
 
-// The finder thread's CPU and datagrams read over a stretch of time.
+// UDP datagrams this namespace dropped because a socket's receive buffer was full.
+uint64_t RcvbufErrors() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string names, values;
+    for (std::string line; std::getline(snmp, line);)
+        if (line.rfind("Udp:", 0) == 0) (names.empty() ? names : values) = line;
+    std::istringstream n(names), v(values);
+    for (std::string name, value; n >> name && v >> value;)
+        if (name == "RcvbufErrors") return std::stoull(value);
+    return 0;
+}
+
+// The finder thread's CPU, the datagrams it read and those the kernel dropped for it (and
+// for the devices) over a stretch of time.
 struct Stretch {
     CWsdFinder& finder;
     CWatch& watch;
     double cpu0;
-    uint64_t read0, refused0;
+    uint64_t read0, refused0, dropped0;
     Stretch(CWsdFinder& f, CWatch& w)
-        : finder(f), watch(w), cpu0(w.ThreadCpu()), read0(f.Received()), refused0(f.Refused()) {}
+        : finder(f),
+          watch(w),
+          cpu0(w.ThreadCpu()),
+          read0(f.Received()),
+          refused0(f.Refused()),
+          dropped0(RcvbufErrors()) {}
+    uint64_t Dropped() const { return RcvbufErrors() - dropped0; }
     double CpuUs() const { return (watch.ThreadCpu() - cpu0) * 1e6; }
     uint64_t Read() const { return finder.Received() - read0; }
     uint64_t Refused() const { return finder.Refused() - refused0; }
@@ -68,10 +89,11 @@ void BenchJunk(int rounds) {
         flood.Stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::printf(
-            "  %-22s sent %6llu, read %6llu, refused %6llu, CPU %.1f us per datagram "
-            "read\n",
+            "  %-22s sent %6llu, read %6llu, refused %6llu, dropped (buffer full) %6llu, "
+            "CPU %.1f us per datagram read\n",
             JunkName(k), static_cast<unsigned long long>(flood.Sent()),
             static_cast<unsigned long long>(s.Read()), static_cast<unsigned long long>(s.Refused()),
+            static_cast<unsigned long long>(s.Dropped()),
             s.CpuUs() / std::max<uint64_t>(1, s.Read()));
     }
 
@@ -92,11 +114,12 @@ void BenchJunk(int rounds) {
     std::printf(
         "  mixed flood %llu datagrams in %.1f s (%.0f/s): fewest devices found in a round "
         "%zu/%zu over %d rounds; Hellos heard %llu/%llu; finder read %llu, refused %llu, "
-        "CPU %.1f us per datagram read, %.1f %% of a core\n",
+        "dropped (buffer full) %llu; CPU %.1f us per datagram read, %.1f %% of a core\n",
         static_cast<unsigned long long>(flood.Sent()), secs, flood.Sent() / secs, fewest,
         kFloodDevices, rounds, static_cast<unsigned long long>(hellosHeard),
         static_cast<unsigned long long>(hellosSent), static_cast<unsigned long long>(mixed.Read()),
         static_cast<unsigned long long>(mixed.Refused()),
+        static_cast<unsigned long long>(mixed.Dropped()),
         mixed.CpuUs() / std::max<uint64_t>(1, mixed.Read()), mixed.CpuUs() / 1e4 / secs);
     finder.Stop();
     fleet.Stop();
