@@ -18,12 +18,13 @@ run_packages=(
 # Fuzzers (clang), GoogleTest, benchmarks, the window under Xvfb, the upload benchmark's
 # reference client, the Debian package check (dpkg-shlibdeps, file, lintian, appstreamcli,
 # desktop-file-validate), and
-# lighttpd, a strict HTTP/1.1 server the upgrade's end-to-end test runs camera pages on.
+# lighttpd, a strict HTTP/1.1 server the upgrade's end-to-end test runs camera pages on,
+# and wsdd, a WS-Discovery responder written by others that the segment's tests list.
 test_packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth curl
-  dpkg-dev file lintian appstream desktop-file-utils lighttpd
+  dpkg-dev file lintian appstream desktop-file-utils lighttpd wsdd
 )
 
 # The Windows build and its tests under Wine (scripts/setup-windows.sh adds jsoncpp's

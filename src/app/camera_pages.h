@@ -4,8 +4,16 @@
 #pragma once
 #include <string>
 
+#include "camlist/camera_list.h"
 #include "camlist/onekey_plan.h"
 #include "discovery/camera_types.h"
+
+// The camera the upgrade pages may work on: none for a device row of WS-Discovery (no
+// request of ours goes to another maker's device). Each front end hands its Smart
+// Upgrade page this instead of the selected row.
+inline const CameraEntry* UpgradePageCamera(const CameraEntry* pEntry) {
+    return pEntry && !IsDeviceRow(*pEntry) ? pEntry : nullptr;
+}
 
 class ICameraPages {
 public:

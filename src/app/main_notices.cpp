@@ -35,7 +35,16 @@ void CMainPresenter::ShowFlagNotice() {
     const int nSel = Cameras().CurSel();
     const CameraFlags flags =
         nSel >= 0 && size_t(nSel) < m_vecFlags.size() ? m_vecFlags[size_t(nSel)] : CameraFlags{};
-    if (!FlagText(flags).empty())
+    const bool bDevice = nSel >= 0 && nSel < Cameras().Count() && IsDeviceRow(Cameras().CurEntry());
+    if (bDevice) {
+        // Why the camera commands are off, and the row's flags after it.
+        const bool bFlagged = !FlagText(flags).empty();
+        SetNotice(
+            [flags, bFlagged] {
+                return LoadStrId(462) + (bFlagged ? L" " + FlagLine(flags) : std::wstring());
+            },
+            Notice::Flag, bFlagged);
+    } else if (!FlagText(flags).empty())
         SetNotice([flags] { return FlagLine(flags); }, Notice::Flag, true);
     else if (m_nNotice == Notice::Flag)
         SetNotice({}, Notice::None, false);

@@ -179,8 +179,11 @@ void CMainPresenter::OnFind() {
 
 void CMainPresenter::OnRowSelected(int nRow) {
     const bool bSelected = Cameras().Select(nRow);
+    // A device of another maker shows what is known of it; nothing of ours may be sent
+    // to it, so Apply and One Key Set stay off (the status line says why).
+    const bool bDevice = bSelected && IsDeviceRow(Cameras().CurEntry());
     ShowCamera(bSelected ? &Cameras().CurEntry() : nullptr);
-    m_view.EnableCameraCommands(bSelected);
+    m_view.EnableCameraCommands(bSelected && !bDevice);
     ShowFlagNotice();
 }
 
@@ -228,7 +231,12 @@ void CMainPresenter::OnEvent(const SearchEvent& e) {
             OnFound(e);
             break;
         case SearchEvent::kPruned:
+        case SearchEvent::kDeviceGone:
+        case SearchEvent::kProbeSent:
             OnPruned(e.prune);
+            break;
+        case SearchEvent::kDeviceSeen:
+            OnDeviceSeen(e.add);
             break;
         case SearchEvent::kSettingsAnswer:
             OnSettingsAnswer(e);
@@ -262,6 +270,16 @@ void CMainPresenter::OnFound(const SearchEvent& e) {
     else
         FollowSelected();
     ObserveFound(r, *e.pEntry);
+}
+
+void CMainPresenter::OnDeviceSeen(const AddResult& r) {
+    if (r.nResult == ADD_DROPPED) return;
+    if (r.nResult == ADD_INSERTED) {
+        m_view.ChangeRows({{RowChange::kInsert, r.nRow}}, false, Cameras().CurSel());
+        FlagsChanged();
+    }
+    ShowCount();
+    FollowSelected();
 }
 
 void CMainPresenter::OnPruned(const PruneResult& r) {

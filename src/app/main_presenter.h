@@ -95,6 +95,7 @@ private:
     // The search's events (main_presenter.cpp).
     void OnEvent(const SearchEvent& e);
     void OnFound(const SearchEvent& e);
+    void OnDeviceSeen(const AddResult& r);
     void OnPruned(const PruneResult& r);
     void OnSettingsAnswer(const SearchEvent& e);
     void OnSendFailed(const SearchEvent& e);

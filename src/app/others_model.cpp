@@ -10,10 +10,11 @@ OthersValues COthersModel::ValuesOf(const CameraEntry* pEntry) {
     OthersValues v;
     if (!pEntry) return v;
     const CameraParams& p = pEntry->params;
-    v.bEnabled = true;
+    // A device row shows what is known; its Manual Upgrade stays off.
+    v.bEnabled = !IsDeviceRow(*pEntry);
     // Each field up to its first zero byte, never past its end.
     v.strVersion = zv::AnsiToWide(zv::FieldText(p.szVersion, sizeof p.szVersion));
-    v.strMac = MacText(p.byMacAddr);
+    v.strMac = RowMacText(*pEntry);
     v.strDdnsPwd =
         zv::AnsiToWide(zv::FieldText(pEntry->extra.szDdnsPwd, sizeof pEntry->extra.szDdnsPwd));
     return v;

@@ -8,7 +8,7 @@
 #include "discovery/camera_types.h"
 
 struct OthersValues {
-    bool bEnabled = false;  // a camera is shown: fields and the button enabled
+    bool bEnabled = false;  // a camera of ours is shown: fields and the button enabled
     std::wstring strVersion;
     std::wstring strMac;
     std::wstring strDdnsPwd;

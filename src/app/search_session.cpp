@@ -19,11 +19,39 @@ uint64_t MacKey(const uint8_t* byMac) {
 }
 
 bool IsSearchMessage(const SinkMessage& m) {
-    return m.message == WM_SEARCH_PRUNE ||
+    return m.message == WM_SEARCH_PRUNE || m.message == WM_DEVICE_SEEN ||
+           m.message == WM_DEVICE_BYE || m.message == WM_DEVICE_PROBED ||
            (m.message == WM_SEARCH_RESULT && m.wParam == zv::WPARAM(SEARCH_EVENT_FOUND));
 }
 
+// A device as the list keeps it: ONVIF when it lists an ONVIF type, else another device;
+// named by its name scope, else by its hardware scope.
+DeviceSighting SightingOf(const zv::wsd::WsdEndpoint& ep) {
+    DeviceSighting d;
+    d.strEndpoint = ep.strAddress;
+    d.nKind = ep.nTypes & (zv::wsd::TYPE_NVT | zv::wsd::TYPE_ONVIF_DEVICE) ? RowKind::kOnvif
+                                                                          : RowKind::kDevice;
+    d.strName = ep.strName.empty() ? ep.strHardware : ep.strName;
+    d.strIP = ep.strIP;
+    d.nPort = ep.nPort;
+    d.strMac = ep.strMac;
+    d.strXAddr = ep.strXAddr;
+    return d;
+}
+
 }  // namespace
+
+bool ParseSearchProtocol(std::string_view s, SearchProtocol& out) {
+    if (s == "vendor")
+        out = SearchProtocol::kVendor;
+    else if (s == "wsd")
+        out = SearchProtocol::kWsd;
+    else if (s == "all")
+        out = SearchProtocol::kAll;
+    else
+        return false;
+    return true;
+}
 
 CSearchSession::CSearchSession(std::function<void()> wake) : m_wake(std::move(wake)) {}
 
@@ -66,14 +94,49 @@ void CSearchSession::OnSearchEvent(int32_t nEvent, void* pData, void* pUser) {
     self->Push(std::move(msg));
 }
 
+void CSearchSession::OnWsdEvent(const zv::wsd::WsdEvent& e) {
+    if (!m_bAccepting) return;
+    if (e.nKind == zv::wsd::WsdEvent::kProbeSent) {
+        SinkMessage msg;
+        msg.message = WM_DEVICE_PROBED;
+        Push(std::move(msg));
+        return;
+    }
+    if (e.nKind == zv::wsd::WsdEvent::kSendFailed) {
+        TraceOut("\n WS-Discovery probe not sent");
+        return;
+    }
+    if (e.pMessage == nullptr) return;
+    const uint32_t message = e.nKind == zv::wsd::WsdEvent::kBye ? WM_DEVICE_BYE : WM_DEVICE_SEEN;
+    for (const zv::wsd::WsdEndpoint& ep : e.pMessage->vecEndpoints) {
+        if (ep.strAddress.empty()) continue;  // nothing to key the row on
+        SinkMessage msg;
+        msg.message = message;
+        msg.pDevice = std::make_unique<DeviceSighting>(SightingOf(ep));
+        Push(std::move(msg));
+    }
+}
+
 int CSearchSession::Start(const std::wstring& strBindIP) {
-    m_finder.SetBindIPAddr(strBindIP);
-    if (!m_finder.OpenListenThread(&CSearchSession::OnSearchEvent, this)) return SEARCH_NO_LISTENER;
-    m_bRunning = true;  // the listener runs; stopping it is due from here on
-    TraceOut("\n OpenListenThread");
-    if (!m_updateThread.Start(this, &m_finder)) {
-        Stop();
-        return SEARCH_NO_SCHEDULER;
+    if (SpeaksVendor()) {
+        m_finder.SetBindIPAddr(strBindIP);
+        if (!m_finder.OpenListenThread(&CSearchSession::OnSearchEvent, this))
+            return SEARCH_NO_LISTENER;
+        m_bRunning = true;  // the listener runs; stopping it is due from here on
+        TraceOut("\n OpenListenThread");
+        if (!m_updateThread.Start(this, &m_finder)) {
+            Stop();
+            return SEARCH_NO_SCHEDULER;
+        }
+    }
+    if (SpeaksWsd()) {
+        const bool bWsd = m_wsd.Start(strBindIP, [this](const zv::wsd::WsdEvent& e) {
+            OnWsdEvent(e);
+        }) != 0;
+        // Our own cameras are found without it; alone, the search has nothing to listen with.
+        if (!bWsd) TraceOut("\n WS-Discovery finder not started");
+        if (!bWsd && !SpeaksVendor()) return SEARCH_NO_LISTENER;
+        m_bRunning = true;
     }
     return SEARCH_STARTED;
 }
@@ -81,6 +144,7 @@ int CSearchSession::Start(const std::wstring& strBindIP) {
 void CSearchSession::Stop() {
     if (!m_bRunning) return;
     m_bRunning = false;
+    m_wsd.Stop();
     // Scheduler first, so that nothing is sent on the closing socket.
     m_updateThread.ReleaseUpdateThread();
     m_finder.m_bSearchOk = 0;
@@ -89,19 +153,24 @@ void CSearchSession::Stop() {
     m_finder.m_pfnCallback = nullptr;
     m_finder.m_pUser = nullptr;
     m_finder.CloseListenThread();
-    // Cameras and prunes of the stopped search still queued belong to its adapter.
+    // Cameras, devices and prunes of the stopped search still queued belong to its adapter.
     m_inbox.RemoveIf(IsSearchMessage);
 }
 
 bool CSearchSession::SearchNow() {
     if (!m_list.TryLock()) return false;
     const uint32_t nThread = m_updateThread.m_nThreadId;
-    const bool bPosted = nThread != 0 && zv::PostThreadMessage(nThread, WM_SEARCH_NOW, 0, 0);
+    bool bPosted = nThread != 0 && zv::PostThreadMessage(nThread, WM_SEARCH_NOW, 0, 0);
+    if (m_wsd.IsRunning()) {
+        m_wsd.ProbeNow();
+        bPosted = true;
+    }
     m_list.Unlock();
     return bPosted;
 }
 
 bool CSearchSession::SendSettings(const CameraEntry& entry) {
+    if (IsDeviceRow(entry)) return false;
     m_nSetResult = 0;
     std::memcpy(m_byTargetMac, entry.params.byMacAddr, 6);
     m_bHaveTarget = false;
@@ -154,8 +223,29 @@ void CSearchSession::Pump(uint32_t nMs, const std::function<bool()>& bDone) {
 
 void CSearchSession::WakePump() { m_inbox.Push(SinkMessage{}); }
 
+void CSearchSession::HandleDevice(SinkMessage& msg) {
+    SearchEvent e;
+    if (msg.message == WM_DEVICE_PROBED) {
+        e.nKind = SearchEvent::kProbeSent;
+        e.prune = m_list.DevicesProbed();
+    } else if (msg.message == WM_DEVICE_BYE && msg.pDevice) {
+        e.nKind = SearchEvent::kDeviceGone;
+        e.prune = m_list.RemoveDevice(msg.pDevice->strEndpoint);
+    } else if (msg.message == WM_DEVICE_SEEN && msg.pDevice) {
+        e.nKind = SearchEvent::kDeviceSeen;
+        e.pDevice = msg.pDevice.get();
+        e.add = m_list.AddDevice(*msg.pDevice);
+    } else {
+        return;
+    }
+    Emit(e);
+}
+
 void CSearchSession::Handle(SinkMessage& msg) {
     SearchEvent e;
+    if (msg.message == WM_DEVICE_SEEN || msg.message == WM_DEVICE_BYE ||
+        msg.message == WM_DEVICE_PROBED)
+        return HandleDevice(msg);
     if (msg.message == WM_SEARCH_PRUNE) {
         e.nKind = SearchEvent::kPruned;
         e.prune = m_list.Prune();

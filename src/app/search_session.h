@@ -1,10 +1,11 @@
 // One search on one adapter, for every front end: the engine and the scheduler bound to
-// one address, the camera list they feed (merge and prune), and the settings requests
-// with their answers. Callers never touch the engine's or the scheduler's members: Start
+// one address, the WS-Discovery finder beside them, the camera list they feed (merge and
+// prune; the finder's devices are rows too), and the settings requests with their
+// answers. Callers never touch the engine's or the scheduler's members: Start
 // and Stop carry out the start and stop orders (bind address, listener, scheduler; then
 // scheduler, socket and callback, listener).
 //
-// Threads: the listener and the scheduler only post into the inbox. Everything else runs
+// Threads: the listener, the scheduler and the finder only post into the inbox. Everything else runs
 // on the thread that owns the session (the UI thread of a window, the command line's
 // main thread), which handles the inbox either in slices (Drain, after the wake function
 // asked for it) or by waiting on it (Pump). What happened reaches the owner as typed
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/sink_queue.h"
@@ -21,6 +23,12 @@
 #include "camlist/camera_list.h"
 #include "discovery/search_engine.h"
 #include "discovery/search_scheduler.h"
+#include "wsd/wsd_finder.h"
+
+// Which protocols a search speaks: ours, WS-Discovery, or both.
+enum class SearchProtocol { kVendor, kWsd, kAll };
+// "vendor", "wsd" or "all"; false for anything else.
+bool ParseSearchProtocol(std::string_view s, SearchProtocol& out);
 
 struct SearchEvent {
     enum Kind {
@@ -29,9 +37,13 @@ struct SearchEvent {
         kSettingsAnswer,  // a camera answered a settings request: byMac, nCode, bAwaited
         kSendFailed,      // a search or settings send failed (result 2); bAwaited as below
         kSetupFailed,     // the socket could not be set up for a pass (result 1)
+        kDeviceSeen,      // a ProbeMatch or Hello: pDevice, and what the list did (add)
+        kDeviceGone,      // a Bye: the row changes (prune)
+        kProbeSent,       // a Probe went out: the devices' prune (prune)
     };
     Kind nKind = kFound;
     const CameraEntry* pEntry = nullptr;
+    const DeviceSighting* pDevice = nullptr;
     AddResult add;
     PruneResult prune;
     uint8_t byMac[6] = {};
@@ -56,19 +68,29 @@ public:
     CSearchSession(const CSearchSession&) = delete;
     CSearchSession& operator=(const CSearchSession&) = delete;
 
+    // Before Start: the protocols the search speaks (default both).
+    void SetProtocol(SearchProtocol nProtocol) { m_nProtocol = nProtocol; }
+    SearchProtocol Protocol() const { return m_nProtocol; }
+    bool SpeaksVendor() const { return m_nProtocol != SearchProtocol::kWsd; }
+    bool SpeaksWsd() const { return m_nProtocol != SearchProtocol::kVendor; }
+
     // Binds to strBindIP and starts the listener and the scheduler (SEARCH_STARTED), or
-    // says which did not start; a half-started search is stopped again.
+    // says which did not start; a half-started search is stopped again. The finder of
+    // WS-Discovery starts beside them (its first Probe at once); our cameras are searched
+    // without it when it cannot bind.
     int Start(const std::wstring& strBindIP);
     // Stops the search and drops the messages of the stopped search still queued. The
     // list stays as it is (Clear it for another adapter).
     void Stop();
     bool IsRunning() const { return m_bRunning; }
 
-    // Find: a search pass at once (and a prune 200 ms after it).
+    // Find: a search pass at once (and a prune 200 ms after it), and a Probe.
     bool SearchNow();
     // Sends entry's params as a settings request; from now on the request waits for the
     // answer of that MAC (replacing any request that waited). False when the scheduler
     // would not take it.
+    // A device row of WS-Discovery is refused: no request of ours goes to another maker's
+    // device.
     bool SendSettings(const CameraEntry& entry);
     // No request waits any more (the user moved on to another adapter).
     void ForgetRequest() { m_bHaveTarget = false; }
@@ -111,12 +133,15 @@ public:
 
     // zv::IMessageSink, any thread (the scheduler posts here).
     bool PostMessage(uint32_t message, zv::WPARAM wParam, zv::LPARAM lParam) override;
+    // Any thread (the finder's): what WS-Discovery heard, into the inbox.
+    void OnWsdEvent(const zv::wsd::WsdEvent& e);
 
 private:
     static void OnSearchEvent(int32_t nEvent, void* pData, void* pUser);
     void Push(SinkMessage msg);
     void Handle(SinkMessage& msg);
     void OnSettingsAnswer(const SinkMessage& msg);
+    void HandleDevice(SinkMessage& msg);
     void ForgetPrunedMacs();
     void Emit(const SearchEvent& e) {
         if (m_observer) m_observer(e);
@@ -127,8 +152,10 @@ private:
     std::atomic<bool> m_bAccepting{true};
     COstrel m_finder;
     CUpdateThread m_updateThread;
+    zv::wsd::CWsdFinder m_wsd;
     CCameraList m_list;
     bool m_bRunning = false;
+    SearchProtocol m_nProtocol = SearchProtocol::kAll;
     uint8_t m_byTargetMac[6] = {};
     bool m_bHaveTarget = false;
     int32_t m_nSetResult = 0;

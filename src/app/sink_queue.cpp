@@ -21,12 +21,38 @@ std::string CameraKey(const SinkMessage& m) {
     return key;
 }
 
+bool IsDevice(const SinkMessage& m) {
+    return (m.message == WM_DEVICE_SEEN || m.message == WM_DEVICE_BYE) && m.pDevice;
+}
+
+// Messages that say nothing a message just like them before them has not said.
+bool Repeats(const SinkMessage& m, const std::deque<SinkMessage>& q) {
+    return (m.message == WM_SEARCH_PRUNE || m.message == WM_DEVICE_PROBED) && !q.empty() &&
+           q.back().message == m.message;
+}
+
 }  // namespace
 
-void CSinkQueue::Enqueue(SinkMessage& msg) {
-    if (msg.message == WM_SEARCH_PRUNE && !m_queue.empty() &&
-        m_queue.back().message == WM_SEARCH_PRUNE)
+void CSinkQueue::EnqueueDevice(SinkMessage& msg) {
+    const std::string& key = msg.pDevice->strEndpoint;
+    if (auto it = m_mapDevices.find(key); it != m_mapDevices.end()) {
+        // The newest word of the device wins, sighting or Bye, in the queued one's place.
+        it->second->message = msg.message;
+        it->second->pDevice = std::move(msg.pDevice);
         return;
+    }
+    if (m_mapDevices.size() >= kMaxQueuedDevices) {
+        ++m_nDropped;
+        return;
+    }
+    std::string copy = key;
+    m_queue.push_back(std::move(msg));
+    m_mapDevices.emplace(std::move(copy), &m_queue.back());
+}
+
+void CSinkQueue::Enqueue(SinkMessage& msg) {
+    if (Repeats(msg, m_queue)) return;
+    if (IsDevice(msg)) return EnqueueDevice(msg);
     if (!IsCamera(msg)) {
         m_queue.push_back(std::move(msg));
         return;
@@ -46,8 +72,11 @@ void CSinkQueue::Enqueue(SinkMessage& msg) {
 
 void CSinkQueue::IndexCameras() {
     m_mapCameras.clear();
-    for (SinkMessage& m : m_queue)
+    m_mapDevices.clear();
+    for (SinkMessage& m : m_queue) {
         if (IsCamera(m)) m_mapCameras.emplace(CameraKey(m), &m);
+        if (IsDevice(m)) m_mapDevices.emplace(m.pDevice->strEndpoint, &m);
+    }
 }
 
 bool CSinkQueue::Push(SinkMessage msg) {
@@ -72,6 +101,7 @@ bool CSinkQueue::Pop(SinkMessage& out) {
     std::lock_guard<std::mutex> lk(m_mu);
     if (m_queue.empty()) return false;
     if (IsCamera(m_queue.front())) m_mapCameras.erase(CameraKey(m_queue.front()));
+    if (IsDevice(m_queue.front())) m_mapDevices.erase(m_queue.front().pDevice->strEndpoint);
     out = std::move(m_queue.front());
     m_queue.pop_front();
     return true;

@@ -12,6 +12,9 @@
 // reply replaces its queued one (same MAC and address), a prune behind a prune adds
 // nothing, and past kMaxQueuedCameras queued cameras a reply from one not yet queued is
 // dropped, as the list drops a reply while it is busy: the camera's next reply adds it.
+// The devices of WS-Discovery go the same way, keyed by endpoint address: a device's
+// newer sighting or Bye replaces its queued one, a probe behind a probe adds nothing, and
+// past kMaxQueuedDevices a device not yet queued is dropped.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -23,18 +26,26 @@
 #include <unordered_map>
 
 #include "base/message.h"
+#include "camlist/camera_list.h"
 #include "discovery/camera_types.h"
+
+// The finder of WS-Discovery's messages; the inbox is their only way in.
+constexpr uint32_t WM_DEVICE_SEEN = 0x7F0;    // a ProbeMatch or Hello: pDevice
+constexpr uint32_t WM_DEVICE_BYE = 0x7F1;     // a Bye: pDevice (its endpoint)
+constexpr uint32_t WM_DEVICE_PROBED = 0x7F2;  // a Probe went out
 
 struct SinkMessage {
     uint32_t message = 0;
     zv::WPARAM wParam = 0;
     std::unique_ptr<CameraEntry> pBlock;  // set for WM_SEARCH_RESULT 4
     uint8_t byMac[6] = {};                // the MAC a settings answer names
+    std::unique_ptr<DeviceSighting> pDevice;  // set for WM_DEVICE_SEEN and WM_DEVICE_BYE
 };
 
 class CSinkQueue {
 public:
     static constexpr size_t kMaxQueuedCameras = 4096;
+    static constexpr size_t kMaxQueuedDevices = 4096;
 
     // Any thread. Takes the message (and its block, if any). True when no drain is
     // pending: the caller then asks for one.
@@ -57,6 +68,7 @@ public:
 private:
     // Under m_mu: takes the message into the queue, merges it, or drops it.
     void Enqueue(SinkMessage& msg);
+    void EnqueueDevice(SinkMessage& msg);
     void IndexCameras();
 
     std::mutex m_mu;
@@ -65,6 +77,7 @@ private:
     // The queued found-camera messages by MAC and address (a deque keeps its elements in
     // place while the ends change).
     std::unordered_map<std::string, SinkMessage*> m_mapCameras;
+    std::unordered_map<std::string, SinkMessage*> m_mapDevices;  // by endpoint
     uint64_t m_nDropped = 0;
     bool m_bDrainPending = false;
 };

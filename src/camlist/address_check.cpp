@@ -6,6 +6,7 @@
 
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
+#include "camlist/camera_list.h"
 
 namespace {
 
@@ -33,19 +34,33 @@ std::vector<CameraFlags> FlagCameras(const std::vector<CameraEntry>& cams,
     std::optional<uint32_t> pc = ParseIpv4(card.strIP);
     std::optional<uint32_t> mask = ParseIpv4(card.strMask);
     bool bSubnet = pc && mask && *pc != 0 && UsableMask(*mask);
-    // The MACs seen at each address: two MACs at one address is a conflict; one MAC
-    // listed twice at one address cannot happen (the list merges it).
-    std::map<uint32_t, std::set<uint64_t>> macsAt;
-    for (const CameraEntry& e : cams) {
+    // Our cameras' MACs and the devices' MACs (0: the device gave none) at each address.
+    // Two of our MACs at one address conflict; so do one of ours and a device that is not
+    // the same box (its MAC scope names another MAC, or none). Devices among themselves
+    // and a device at the PC's address (the PC announcing itself) do not.
+    std::map<uint32_t, std::set<uint64_t>> camsAt, devicesAt;
+    auto macOf = [](const CameraEntry& e) {
         uint64_t mac = 0;
         for (uint8_t b : e.params.byMacAddr) mac = mac << 8 | b;
-        if (auto a = CameraAddress(e)) macsAt[*a].insert(mac);
-    }
+        return mac;
+    };
+    for (const CameraEntry& e : cams)
+        if (auto a = CameraAddress(e)) (IsDeviceRow(e) ? devicesAt : camsAt)[*a].insert(macOf(e));
+    auto othersAt = [](const std::map<uint32_t, std::set<uint64_t>>& at, uint32_t a,
+                       uint64_t mac) {
+        auto it = at.find(a);
+        return it != at.end() && (it->second.size() > 1 || !it->second.count(mac));
+    };
     for (size_t i = 0; i < cams.size(); ++i) {
         std::optional<uint32_t> a = CameraAddress(cams[i]);
         // An address that does not even read as one cannot be reached either.
         flags[i].bOutsideSubnet = bSubnet && (!a || (*a & *mask) != (*pc & *mask));
-        flags[i].bAddressConflict = a && ((pc && *a == *pc) || macsAt[*a].size() > 1);
+        if (!a) continue;
+        const uint64_t mac = macOf(cams[i]);
+        flags[i].bAddressConflict =
+            IsDeviceRow(cams[i])
+                ? othersAt(camsAt, *a, mac)
+                : (pc && *a == *pc) || othersAt(camsAt, *a, mac) || othersAt(devicesAt, *a, mac);
     }
     return flags;
 }

@@ -24,9 +24,11 @@ struct CameraFlags {
     bool operator==(const CameraFlags&) const = default;
 };
 
-// One flag pair per camera, in list order. Outside: the address is not in the adapter's
+// One flag pair per row, in list order. Outside: the address is not in the adapter's
 // subnet (an adapter without a usable address and mask flags nothing). Conflict: another
-// camera (another MAC) or the PC has the same address.
+// camera (another MAC) or the PC has the same address, or a device found by WS-Discovery
+// does that is not the same box (its MAC scope, if any, names another MAC); a device row
+// is flagged when one of our cameras conflicts with it.
 std::vector<CameraFlags> FlagCameras(const std::vector<CameraEntry>& cams,
                                      const NetCardEntry& card);
 
@@ -42,7 +44,8 @@ struct AddressSpace {
 // network and broadcast addresses taken; nullopt when the
 // adapter's address or mask is unusable.
 std::optional<AddressSpace> SpaceOf(const NetCardEntry& card);
-// Every listed camera's address taken, except the entry skip (MAC and address) itself.
+// Every listed row's address taken (devices' too), except the entry skip (MAC and
+// address) itself.
 void TakeCameraAddresses(AddressSpace& space, const std::vector<CameraEntry>& cams,
                          const CameraEntry* skip);
 // nStart when it is a free host address of the subnet, else the next free one counting

@@ -1,5 +1,6 @@
 #include "camlist/camera_list.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -44,6 +45,48 @@ bool RowIsCurrent(const CameraRow& row, const CameraEntry& e) {
 
 }  // namespace
 
+RowKind KindOf(const CameraEntry& e) {
+    if (e.nMode == MODE_ONVIF_DEVICE) return RowKind::kOnvif;
+    if (e.nMode == MODE_OTHER_DEVICE) return RowKind::kDevice;
+    return RowKind::kVendor;
+}
+
+const char* KindName(RowKind nKind) {
+    switch (nKind) {
+        case RowKind::kOnvif:
+            return "onvif";
+        case RowKind::kDevice:
+            return "device";
+        default:
+            return "vendor";
+    }
+}
+
+bool ReadMacText(std::string_view text, uint8_t (&byMac)[6]) {
+    std::string hex;
+    for (char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+        else if (c != ':' && c != '-' && c != '.')
+            return false;
+    }
+    if (hex.size() != 12) return false;
+    for (size_t i = 0; i < 6; ++i)
+        byMac[i] = static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    return true;
+}
+
+CameraEntry DeviceEntry(const DeviceSighting& d) {
+    CameraEntry e{};
+    e.nMode = d.nKind == RowKind::kOnvif ? MODE_ONVIF_DEVICE : MODE_OTHER_DEVICE;
+    e.bSeen = 1;
+    zv::CopyToField(e.params.szIP, d.strIP);
+    zv::CopyUtf8ToField(e.params.szName, d.strName);
+    e.params.nHttpPort = d.nPort;
+    if (!ReadMacText(d.strMac, e.params.byMacAddr)) std::memset(e.params.byMacAddr, 0, 6);
+    return e;
+}
+
 std::wstring MacText(const uint8_t (&byMac)[6]) {
     wchar_t buf[24];
     std::swprintf(buf, 24, L"%02X:%02X:%02X:%02X:%02X:%02X", byMac[0], byMac[1], byMac[2], byMac[3],
@@ -51,9 +94,24 @@ std::wstring MacText(const uint8_t (&byMac)[6]) {
     return buf;
 }
 
+std::wstring RowMacText(const CameraEntry& e) {
+    static const uint8_t kNone[6] = {};
+    if (IsDeviceRow(e) && std::memcmp(e.params.byMacAddr, kNone, 6) == 0) return L"";
+    return MacText(e.params.byMacAddr);
+}
+
 CameraRow MakeCameraRow(const CameraEntry& e) {
     CameraRow row;
-    row.strMode = zv::AnsiToWide(ModeLetter(e.nMode));
+    switch (KindOf(e)) {
+        case RowKind::kOnvif:
+            row.strMode = LoadStrId(460);
+            break;
+        case RowKind::kDevice:
+            row.strMode = LoadStrId(461);
+            break;
+        default:
+            row.strMode = zv::AnsiToWide(ModeLetter(e.nMode));
+    }
     row.strName = zv::Utf8ToWide(zv::FieldText(e.params.szName));
     row.strIP = zv::AnsiToWide(zv::FieldText(e.params.szIP));
     row.strPort = std::to_wstring(e.params.nHttpPort);
@@ -102,7 +160,18 @@ int CCameraList::FindRow(const CameraEntry& entry) const {
         return it == m_mapRow.end() ? -1 : it->second;
     }
     for (size_t i = 0; i < m_vecCamera.size(); ++i)
-        if (SameCamera(m_vecCamera[i], entry)) return static_cast<int>(i);
+        if (!IsDeviceRow(m_vecCamera[i]) && SameCamera(m_vecCamera[i], entry))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CCameraList::FindDeviceRow(const std::string& strEndpoint) const {
+    if (m_bUseIndex) {
+        auto it = m_mapDevice.find(strEndpoint);
+        return it == m_mapDevice.end() ? -1 : it->second;
+    }
+    for (size_t i = 0; i < m_vecDevice.size(); ++i)
+        if (m_vecDevice[i].strEndpoint == strEndpoint) return static_cast<int>(i);
     return -1;
 }
 
@@ -115,20 +184,35 @@ int CCameraList::Merge(const CameraEntry& entry, bool& bInserted) {
         m_vecHeardMs[nRow] = m_pfnClock();
         return nRow;
     }
-    nRow = Count();
+    return Append(entry, {});
+}
+
+int CCameraList::Append(const CameraEntry& entry, DeviceState device) {
+    const int nRow = Count();
     m_vecCamera.push_back(entry);
     m_vecHeardMs.push_back(m_pfnClock());
     m_vecRows.push_back(MakeCameraRow(entry));
     m_vecRowSource.emplace_back(entry);
-    if (m_bUseIndex) m_mapRow.emplace(KeyOf(entry), nRow);
+    if (m_bUseIndex) {
+        if (device.strEndpoint.empty())
+            m_mapRow.emplace(KeyOf(entry), nRow);
+        else
+            m_mapDevice.emplace(device.strEndpoint, nRow);
+    }
+    m_vecDevice.push_back(std::move(device));
     return nRow;
 }
 
 void CCameraList::RebuildIndex() {
     if (!m_bUseIndex) return;
     m_mapRow.clear();
-    for (size_t i = 0; i < m_vecCamera.size(); ++i)
-        m_mapRow.emplace(KeyOf(m_vecCamera[i]), static_cast<int>(i));
+    m_mapDevice.clear();
+    for (size_t i = 0; i < m_vecCamera.size(); ++i) {
+        if (m_vecDevice[i].strEndpoint.empty())
+            m_mapRow.emplace(KeyOf(m_vecCamera[i]), static_cast<int>(i));
+        else
+            m_mapDevice.emplace(m_vecDevice[i].strEndpoint, static_cast<int>(i));
+    }
 }
 
 AddResult CCameraList::AddCamera(const CameraEntry& entry) {
@@ -141,24 +225,24 @@ AddResult CCameraList::AddCamera(const CameraEntry& entry) {
     return r;
 }
 
-bool CCameraList::IsSelected(const CameraEntry& e) const { return SameCamera(e, m_curEntry); }
+bool CCameraList::IsSelected(size_t i) const {
+    if (m_nCurSel < 0) return false;
+    if (!m_vecDevice[i].strEndpoint.empty()) return m_vecDevice[i].strEndpoint == m_strCurEndpoint;
+    return m_strCurEndpoint.empty() && SameCamera(m_vecCamera[i], m_curEntry);
+}
 
 // One pass that compacts the list in place: entry r moves to w, the number of entries
 // kept so far, which is exactly the index it has in a walk that deletes one entry at a
 // time. So every reported index and the selection's index are those of that walk, at
-// linear cost however many cameras fell silent.
-PruneResult CCameraList::Prune() {
-    PruneResult r;
-    BusyGuard guard(*this);
-    if (!guard.Owned()) return r;
+// linear cost however many rows go.
+template <class Drop>
+void CCameraList::Sweep(Drop bDrop, PruneResult& r) {
     r.bDone = true;
-    const uint64_t now = m_pfnClock();
     size_t w = 0;
     for (size_t i = 0; i < m_vecCamera.size(); ++i) {
-        CameraEntry& e = m_vecCamera[i];
         const int nRow = static_cast<int>(w);
-        if (!e.bSeen && now - m_vecHeardMs[i] >= CAMERA_SILENT_MS) {
-            if (IsSelected(e) && m_nCurSel >= 0) {
+        if (bDrop(i)) {
+            if (IsSelected(i)) {
                 ClearSelection();
                 r.bSelectionCleared = true;
             }
@@ -167,10 +251,11 @@ PruneResult CCameraList::Prune() {
             continue;
         }
         if (w != i) {
-            m_vecCamera[w] = e;
+            m_vecCamera[w] = m_vecCamera[i];
             m_vecRows[w] = std::move(m_vecRows[i]);
             m_vecRowSource[w] = m_vecRowSource[i];
             m_vecHeardMs[w] = m_vecHeardMs[i];
+            m_vecDevice[w] = std::move(m_vecDevice[i]);
         }
         CameraEntry& kept = m_vecCamera[w];
         RowSource src(kept);
@@ -182,13 +267,13 @@ PruneResult CCameraList::Prune() {
                 r.vecChanges.push_back({RowChange::kRefresh, nRow});
             }
         }
-        kept.bSeen = 0;
         ++w;
     }
     if (w != m_vecCamera.size()) {
         m_vecCamera.resize(w);
         m_vecRows.resize(w);
         m_vecHeardMs.resize(w);
+        m_vecDevice.resize(w);
         m_vecRowSource.erase(m_vecRowSource.begin() + static_cast<ptrdiff_t>(w),
                              m_vecRowSource.end());
         RebuildIndex();
@@ -197,6 +282,84 @@ PruneResult CCameraList::Prune() {
         ClearSelection();
         r.bSelectionCleared = true;
     }
+}
+
+PruneResult CCameraList::Prune() {
+    PruneResult r;
+    BusyGuard guard(*this);
+    if (!guard.Owned()) return r;
+    const uint64_t now = m_pfnClock();
+    // Device rows go by the probes (DevicesProbed), never by this prune.
+    Sweep(
+        [&](size_t i) {
+            CameraEntry& e = m_vecCamera[i];
+            if (!m_vecDevice[i].strEndpoint.empty()) return false;
+            if (!e.bSeen && now - m_vecHeardMs[i] >= CAMERA_SILENT_MS) return true;
+            e.bSeen = 0;
+            return false;
+        },
+        r);
+    return r;
+}
+
+AddResult CCameraList::AddDevice(const DeviceSighting& d) {
+    AddResult r;
+    BusyGuard guard(*this);
+    if (!guard.Owned() || d.strEndpoint.empty()) return r;
+    CameraEntry entry = DeviceEntry(d);
+    const int nRow = FindDeviceRow(d.strEndpoint);
+    if (nRow < 0) {
+        r.nResult = ADD_INSERTED;
+        r.nRow = Append(entry, {d.strEndpoint, d.strXAddr, true, 0});
+        return r;
+    }
+    DeviceState& state = m_vecDevice[size_t(nRow)];
+    CameraEntry& now = m_vecCamera[size_t(nRow)];
+    // A Hello often names no address (the device is to be resolved): what an earlier
+    // answer told stays.
+    if (d.strIP.empty()) {
+        std::memcpy(entry.params.szIP, now.params.szIP, sizeof entry.params.szIP);
+        entry.params.nHttpPort = now.params.nHttpPort;
+    } else {
+        state.strXAddr = d.strXAddr;
+    }
+    now = entry;
+    state.bHeard = true;
+    state.nMissed = 0;
+    m_vecHeardMs[size_t(nRow)] = m_pfnClock();
+    r.nResult = ADD_UPDATED;
+    r.nRow = nRow;
+    return r;
+}
+
+PruneResult CCameraList::RemoveDevice(const std::string& strEndpoint) {
+    PruneResult r;
+    BusyGuard guard(*this);
+    if (!guard.Owned()) return r;
+    r.bDone = true;
+    if (strEndpoint.empty() || FindDeviceRow(strEndpoint) < 0) return r;
+    Sweep([&](size_t i) { return m_vecDevice[i].strEndpoint == strEndpoint; }, r);
+    return r;
+}
+
+PruneResult CCameraList::DevicesProbed() {
+    PruneResult r;
+    BusyGuard guard(*this);
+    if (!guard.Owned()) return r;
+    r.bDone = true;
+    const uint64_t now = m_pfnClock();
+    if (m_bProbed && now - m_nProbeMs < DEVICE_ANSWER_WINDOW_MS) return r;
+    m_bProbed = true;
+    m_nProbeMs = now;
+    Sweep(
+        [&](size_t i) {
+            DeviceState& d = m_vecDevice[i];
+            if (d.strEndpoint.empty()) return false;
+            d.nMissed = d.bHeard ? 0 : d.nMissed + 1;
+            d.bHeard = false;
+            return d.nMissed >= DEVICE_MISSED_PROBES;
+        },
+        r);
     return r;
 }
 
@@ -209,9 +372,13 @@ int CCameraList::Clear() {
     m_vecRows.clear();
     m_vecRowSource.clear();
     m_vecHeardMs.clear();
+    m_vecDevice.clear();
     m_mapRow.clear();
+    m_mapDevice.clear();
+    m_bProbed = false;
     m_nCurSel = -1;
     m_curEntry = CameraEntry{};
+    m_strCurEndpoint.clear();
     Unlock();
     return n;
 }
@@ -220,10 +387,12 @@ bool CCameraList::Select(int nRow) {
     if (nRow < 0 || nRow >= Count()) {
         m_nCurSel = -1;
         m_curEntry = CameraEntry{};
+        m_strCurEndpoint.clear();
         return false;
     }
     m_nCurSel = nRow;
     m_curEntry = m_vecCamera[nRow];
+    m_strCurEndpoint = m_vecDevice[size_t(nRow)].strEndpoint;
     return true;
 }
 
@@ -233,7 +402,7 @@ int CCameraList::FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, 
     BusyGuard guard(*this);
     if (!guard.Owned()) return 0;
     for (const CameraEntry& e : m_vecCamera) {
-        if (MacText(e.params.byMacAddr) != strMac) continue;
+        if (IsDeviceRow(e) || MacText(e.params.byMacAddr) != strMac) continue;
         strIP = std::wstring(TrimBlanks(zv::AnsiToWide(zv::FieldText(e.params.szIP))));
         nPort = e.params.nHttpPort;
         return 1;
@@ -242,17 +411,17 @@ int CCameraList::FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, 
 }
 
 std::string ExportLine(int n, const CameraEntry& e) {
-    return ExportLineOf(n, MakeCameraRow(e), e.params.byMacAddr);
+    return ExportLineOf(n, MakeCameraRow(e), RowMacText(e));
 }
 
-std::string ExportLineOf(int n, const CameraRow& row, const uint8_t (&byMac)[6]) {
+std::string ExportLineOf(int n, const CameraRow& row, std::wstring_view strMac) {
     std::wstring line;
     line += PadRight(std::to_wstring(n), 8);
     line += PadRight(row.strMode, 8);
     line += PadRight(row.strName, 20);
     line += PadRight(row.strIP, 20);
     line += PadRight(row.strPort, 8);
-    line += PadRight(MacText(byMac), 20);
+    line += PadRight(std::wstring(strMac), 20);
     line += L"\r\n";
     std::string bytes = zv::WideToOem(line);
     // The line goes through a 512-byte zero-filled buffer and is written up to its

@@ -24,7 +24,8 @@ const char* const kFields[] = {"mode",
                                "dns1",
                                "dns2",
                                "outside_subnet",
-                               "address_conflict"};
+                               "address_conflict",
+                               "kind"};
 
 std::string AnsiFieldUtf8(std::string_view field) { return zv::WideToUtf8(zv::AnsiToWide(field)); }
 
@@ -51,11 +52,12 @@ bool ParseExportFormat(std::string_view s, ExportFormat& out) {
 Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags) {
     const CameraParams& p = e.params;
     Json::Value v(Json::objectValue);
-    v["mode"] = ModeLetter(e.nMode);
+    const bool bDevice = IsDeviceRow(e);
+    v["mode"] = bDevice ? "" : ModeLetter(e.nMode);  // a device has no mode class
     v["name"] = zv::WideToUtf8(zv::Utf8ToWide(zv::FieldText(p.szName)));
     v["ip"] = AnsiFieldUtf8(zv::FieldText(p.szIP));
     v["port"] = p.nHttpPort;
-    v["mac"] = zv::WideToUtf8(MacText(p.byMacAddr));
+    v["mac"] = zv::WideToUtf8(RowMacText(e));
     v["uid"] = AnsiFieldUtf8(zv::FieldText(p.szUid));
     v["version"] = AnsiFieldUtf8(zv::FieldText(p.szVersion));
     v["dhcp"] = p.bDhcp;
@@ -65,6 +67,7 @@ Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags) {
     v["dns2"] = AnsiFieldUtf8(zv::FieldText(p.szDns2));
     v["outside_subnet"] = flags.bOutsideSubnet;
     v["address_conflict"] = flags.bAddressConflict;
+    v["kind"] = KindName(KindOf(e));
     return v;
 }
 

@@ -18,7 +18,8 @@ enum class ExportFormat { kText, kCsv, kJson };
 bool ParseExportFormat(std::string_view s, ExportFormat& out);
 
 // One camera as a JSON object: mode, name, ip, port, mac, uid, version, dhcp, mask,
-// gateway, dns1, dns2, outside_subnet, address_conflict.
+// gateway, dns1, dns2, outside_subnet, address_conflict, kind ("vendor", "onvif",
+// "device"; a device row has no mode and, when it gave none, no MAC).
 Json::Value CameraJson(const CameraEntry& e, const CameraFlags& flags);
 // The JSON array of every camera.
 Json::Value CamerasJson(const std::vector<CameraEntry>& cams,

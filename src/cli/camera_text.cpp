@@ -50,7 +50,7 @@ std::string TableLine(int n, const CameraEntry& e, const CameraFlags& flags) {
     std::wstring line = PadToColumns(std::to_wstring(n), 8) + PadToColumns(row.strMode, 8) +
                         PadToColumns(TerminalSafe(row.strName), 20) +
                         PadToColumns(TerminalSafe(row.strIP), 20) + PadToColumns(row.strPort, 8) +
-                        PadToColumns(MacText(e.params.byMacAddr), 20);
+                        PadToColumns(RowMacText(e), 20);
     if (flags.bOutsideSubnet) line += L"  [outside subnet]";
     if (flags.bAddressConflict) line += L"  [address conflict]";
     return zv::WideToOem(line + L"\r\n");

@@ -13,6 +13,7 @@ struct SearchOptions {
     AdapterChoice adapter;
     double dSeconds = 5;
     bool bJson = false;
+    std::string strProtocol = "all";  // search: vendor, wsd or all
     std::string strFormat = "txt";  // export: txt, csv or json
     std::string strFile;            // export: the file to write
 };

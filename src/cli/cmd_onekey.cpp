@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "app/address_guard.h"
 #include "app/settings_request.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -39,10 +40,17 @@ int ReportPlan(int nPlan, const BoundAdapter& bound, const CameraEntry& entry) {
     }
 }
 
-void PrintPlan(const FreeOneKeyPlan& free) {
+void PrintPlan(const GuardedPlan& guarded) {
+    const FreeOneKeyPlan& free = guarded.plan;
+    // A device answering for the rule's address says so itself among the notes.
+    const bool bAnswered =
+        !guarded.vecSkipped.empty() && guarded.vecSkipped[0].first == free.strRuleIP;
+    for (const std::wstring& note : GuardedPlanNotes(guarded)) PrintError(note);
     if (free.bProposed)
-        PrintError(free.strRuleIP + L" is in use by another camera, the PC, the gateway or a DNS " +
-                   L"server; proposing the next free address " + free.plan.strIP);
+        PrintError((bAnswered ? free.strRuleIP + L" is in use"
+                              : free.strRuleIP + L" is in use by another camera, the PC, the "
+                                                 L"gateway or a DNS server") +
+                   L"; proposing the next free address " + free.plan.strIP);
     const OneKeyPlan& plan = free.plan;
     const std::pair<int, const std::wstring*> rows[] = {{104, &plan.strIP},
                                                         {105, &plan.strMask},
@@ -100,17 +108,18 @@ int CmdOneKey(const SetOptions& opt) {
     if (int rc = FindCamera(session, bound, opt.dSeconds, strMac, entry)) return rc;
     // The rest of the search pass, so that the cameras it must not collide with are listed.
     session.Pump(1000);
-    FreeOneKeyPlan free;
-    int nPlan = PlanOneKeyForCamera(entry, bound.card, session.List().Cameras(), free);
-    if (int rc = ReportPlan(nPlan, bound, entry)) return rc;
-    PrintPlan(free);
+    // Never onto an address some device on the link answers for.
+    GuardedPlan guarded =
+        PlanGuardedOneKey(entry, bound.card, session.List().Cameras(), SystemNeighbourChecker());
+    if (int rc = ReportPlan(guarded.nPlan, bound, entry)) return rc;
+    PrintPlan(guarded);
     if (!opt.bYes && !ConfirmOneKey()) {
         PrintError("cancelled; nothing was sent");
         return EXIT_FAILED;
     }
     std::wstring strUser, strPwd, strWhy;
     if (int rc = ReadCredentials(opt, strUser, strPwd)) return rc;
-    if (!BuildOneKeyRequest(entry, free.plan, strUser, strPwd, request, strWhy)) {
+    if (!BuildOneKeyRequest(entry, guarded.plan.plan, strUser, strPwd, request, strWhy)) {
         PrintError(strWhy);
         return EXIT_USAGE;
     }

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "app/address_guard.h"
 #include "app/settings_request.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -24,6 +25,7 @@ struct Move {
     bool bMisplaced = false;
     int nPlan = 0;  // ONEKEY_* of the plan
     FreeOneKeyPlan plan;
+    std::vector<std::wstring> vecNotes;  // what the check on the link found
     bool bSent = false;   // false: a stop request came first
     int32_t nResult = 0;  // the camera's answer
     size_t nWatch = 0;
@@ -44,12 +46,14 @@ std::wstring PlanText(const Move& m) {
     }
 }
 
-// The misplaced cameras, each with its plan, in list order; one entry per MAC.
+// The misplaced cameras, each with its plan, in list order; one entry per MAC. Every
+// planned address is checked on the link in one batch.
 std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardEntry& card,
                             AddressSpace& space) {
     std::vector<CameraFlags> flags = FlagCameras(cams, card);
     TakeCameraAddresses(space, cams, nullptr);
     std::vector<Move> moves;
+    std::vector<CameraEntry> misplaced;
     std::set<std::wstring> seen;
     for (size_t i = 0; i < cams.size(); ++i) {
         if (!seen.insert(MacText(cams[i].params.byMacAddr)).second) continue;
@@ -57,8 +61,17 @@ std::vector<Move> PlanMoves(const std::vector<CameraEntry>& cams, const NetCardE
         m.entry = cams[i];
         m.strOldIP = zv::AnsiToWide(zv::FieldText(cams[i].params.szIP));
         m.bMisplaced = flags[i].bOutsideSubnet || flags[i].bAddressConflict;
-        if (m.bMisplaced) m.nPlan = PlanFreeOneKeySet(cams[i], card, space, m.plan);
+        if (m.bMisplaced) misplaced.push_back(cams[i]);
         moves.push_back(std::move(m));
+    }
+    std::vector<GuardedPlan> plans =
+        PlanGuardedOneKeySets(misplaced, card, space, SystemNeighbourChecker());
+    size_t n = 0;
+    for (Move& m : moves) {
+        if (!m.bMisplaced) continue;
+        m.nPlan = plans[n].nPlan;
+        m.plan = plans[n].plan;
+        m.vecNotes = GuardedPlanNotes(plans[n++]);
     }
     return moves;
 }
@@ -81,6 +94,8 @@ int CmdOneKeyAll(const SetOptions& opt) {
 
     // The plan goes to standard output for a dry run, else beside the question.
     bool bAny = false;
+    for (const Move& m : moves)
+        for (const std::wstring& note : m.vecNotes) PrintNote(Head(m) + L" " + note);
     for (const Move& m : moves) {
         std::wstring line = m.bMisplaced ? PlanText(m) : Head(m) + L" unchanged";
         if (opt.bDryRun)

@@ -15,13 +15,19 @@
 CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& opt) {
     CLI::App* cmd = app.add_subcommand("search", "search and print the cameras found");
     AddSearchOptions(cmd, opt, true);
+    cmd->add_option("--protocol", opt.strProtocol,
+                    "vendor (our cameras), wsd (WS-Discovery devices) or all (default)")
+        ->check(CLI::IsMember({"vendor", "wsd", "all"}));
     return cmd;
 }
 
 int CmdSearch(const SearchOptions& opt) {
     BoundAdapter bound;
     if (int rc = ResolveAdapter(opt.adapter, bound)) return rc;
+    SearchProtocol nProtocol = SearchProtocol::kAll;
+    ParseSearchProtocol(opt.strProtocol, nProtocol);  // the option's check let only these in
     CSearchSession session;
+    session.SetProtocol(nProtocol);
     CStopWake wake([&session] { session.WakePump(); });  // a stop ends any wait at once
     if (int rc = SearchFor(session, bound, opt.dSeconds)) return rc;
     session.Stop();

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/address_guard.h"
 #include "app/settings_request.h"
 #include "base/text_conv.h"
 #include "cli/cli_common.h"
@@ -68,6 +69,13 @@ int CmdSet(const SetOptions& opt) {
     if (!BuildSettingsRequest(found, edits, strUser, strPwd, request, strWhy)) {
         PrintError(strWhy);
         return EXIT_USAGE;
+    }
+    if (edits.ip) {
+        // Never onto an address some other device on the link answers for.
+        const AddressVerdict verdict =
+            CheckNewAddress(found, *edits.ip, FlagCard(bound), SystemNeighbourChecker());
+        if (!verdict.strNote.empty()) PrintError(verdict.strNote);
+        if (!verdict.bAllowed) return EXIT_FAILED;
     }
     return SendAndReport(session, request, opt);
 }

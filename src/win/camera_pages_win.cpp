@@ -14,7 +14,7 @@ void CWinCameraPages::SetCaptions() {
 void CWinCameraPages::ShowCamera(const CameraEntry* pEntry) {
     m_general.ShowCamera(pEntry);
     m_others.Model().ShowCamera(pEntry);
-    m_smart.ShowCamera(pEntry);
+    m_smart.ShowCamera(UpgradePageCamera(pEntry));
 }
 
 // General follows unless the user edited it; Others always shows the newest facts. The

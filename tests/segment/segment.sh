@@ -228,6 +228,12 @@ down() {
     for _ in $(seq 100); do kill -0 "$(cat "$f")" 2>/dev/null || break; sleep 0.05; done
     rm -f "$f"
   done
+  # The bridge ends of the cables first: a namespace goes away in the background, and its
+  # cables with it, so a segment built right after would find their names still in use.
+  local link
+  for link in $(ip -o link show type veth | sed -n 's/^[0-9]*: \(zv[^@:]*\).*/\1/p'); do
+    ip link del "$link" 2>/dev/null || true
+  done
   for ns in "$SEG_PC" "$SEG_CAMS" "$SEG_BOX" "$SEG_FAR" ${SEG_HOSTS:-}; do ip netns del "$ns" 2>/dev/null || true; done
   ip link del zvlan0 2>/dev/null || true
   ip link del zvlan1 2>/dev/null || true

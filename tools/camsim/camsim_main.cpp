@@ -1,7 +1,8 @@
 // camsim: a fleet of simulated cameras (on loopback addresses, or with --iface on a
 // network interface), answering the discovery protocol on UDP port 8600, by broadcast or
 // unicast, and the camera CGI pages on each camera's own web server, optionally with a
-// firmware catalogue server, until SIGINT/SIGTERM or --seconds.
+// firmware catalogue server, until SIGINT/SIGTERM or --seconds. With --onvif, ONVIF devices
+// beside them answer WS-Discovery Probes, announce themselves and say Bye at the end.
 #include <arpa/inet.h>
 #include <net/if.h>
 
@@ -16,6 +17,7 @@
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "iface_addresses.h"
+#include "onvif_responder.h"
 #include "web/catalogue_server.h"
 #include "web/web_servers.h"
 
@@ -27,7 +29,9 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Simulated network cameras (discovery, web servers, firmware catalogue)"};
+    CLI::App app{
+        "Simulated network cameras (discovery, web servers, firmware catalogue) and ONVIF "
+        "devices (WS-Discovery, a web page each)"};
     size_t count = 5, first = 0;
     std::string base = "127.0.10.1";
     std::string pwd = "123456";
@@ -43,7 +47,17 @@ int main(int argc, char** argv) {
     bool rawQuery = false, strictHost = false;
     int webStatus = 0;
     camsim::ResponderFaults faults;
-    app.add_option("--count", count, "number of cameras")->check(CLI::Range(1, 60000));
+    size_t onvif = 0;
+    std::string onvifBase = "127.0.30.1";
+    uint16_t onvifPort = 80;
+    app.add_option("--count", count, "number of cameras (0: none, e.g. with --onvif)")
+        ->check(CLI::Range(0, 60000));
+    app.add_option("--onvif", onvif,
+                   "also this many ONVIF devices answering WS-Discovery Probes on UDP 3702, "
+                   "with Hello at start and Bye at stop, numbered from --first")
+        ->check(CLI::Range(0, 60000));
+    app.add_option("--onvif-base", onvifBase, "address of the first ONVIF device (then counting up)");
+    app.add_option("--onvif-port", onvifPort, "web port of every ONVIF device (its XAddrs)");
     app.add_option("--first", first,
                    "number of the first camera (MAC, UID, name): fleets with different "
                    "numbers never share a MAC");
@@ -78,7 +92,7 @@ int main(int argc, char** argv) {
     app.add_option("--short", faults.shortReplies, "40-byte search replies per search");
     app.add_option("--zero-length", faults.zeroLength, "empty datagrams per search");
     app.add_option("--garbage", faults.garbage, "random datagrams per search");
-    app.add_flag("--quiet", quiet, "do not list the cameras");
+    app.add_flag("--quiet", quiet, "do not list the cameras and ONVIF devices nor log their answers");
     app.add_flag("--no-web", noWeb, "no camera web servers (discovery only)");
     app.add_flag("--ignore-settings", ignoreSettings,
                  "cameras answer settings requests with success and change nothing");
@@ -172,6 +186,26 @@ int main(int argc, char** argv) {
         fleet.Add(std::move(c));
     }
 
+    std::vector<camsim::OnvifDevice> devices =
+        camsim::MakeOnvifDevices(onvif, first, onvifBase, onvifPort);
+    if (devices.size() != onvif) {
+        std::fprintf(stderr, "camsim: bad --onvif-base address %s\n", onvifBase.c_str());
+        return 2;
+    }
+    for (const camsim::OnvifDevice& d : devices) {
+        if (ifindex != 0 && !camsim::AddInterfaceAddress(ifindex, d.ip, mask))
+            std::fprintf(stderr, "camsim: cannot put %s on the interface\n", d.ip.c_str());
+        if (!quiet)
+            std::printf("%-15s %s %s ONVIF %s  %s\n", d.ip.c_str(), d.mac.c_str(),
+                        d.endpoint.c_str(), d.XAddrs().c_str(), d.name.c_str());
+    }
+    camsim::OnvifResponder onvifSide(std::move(devices));
+    onvifSide.SetLog(!quiet);
+    if (onvif > 0 && !onvifSide.Start(ifindex != 0 ? ifindex : if_nametoindex("lo"))) {
+        std::fprintf(stderr, "camsim: cannot answer WS-Discovery or serve the ONVIF pages\n");
+        return 1;
+    }
+
     camsim::DiscoveryResponder responder(fleet);
     responder.SetFaults(faults);
     responder.SetUnicast(unicast);
@@ -195,6 +229,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (onvif > 0)
+        std::printf("camsim: %zu ONVIF devices answering on port %u\n", onvif,
+                    camsim::kWsDiscoveryPort);
     std::printf("camsim: %zu cameras answering on %s:%d by %s\n", cams.size(), bind.c_str(), port,
                 unicast ? "unicast" : "broadcast");
     std::fflush(stdout);
@@ -209,6 +246,12 @@ int main(int argc, char** argv) {
     cat.Stop();
     web.Stop();
     responder.Stop();
+    onvifSide.Stop();
+    if (onvif > 0)
+        std::printf("camsim: %llu probes, %llu ProbeMatches sent, %llu ONVIF page requests\n",
+                    static_cast<unsigned long long>(onvifSide.Probes()),
+                    static_cast<unsigned long long>(onvifSide.MatchesSent()),
+                    static_cast<unsigned long long>(onvifSide.PageRequests()));
     std::printf(
         "camsim: %llu searches, %llu settings requests, %llu replies sent, %llu send errors\n",
         static_cast<unsigned long long>(responder.SearchRequests()),

@@ -13,7 +13,7 @@ void CQtCameraPages::SetCaptions() {
 void CQtCameraPages::ShowCamera(const CameraEntry* pEntry) {
     m_pGeneral->ShowCamera(pEntry);
     m_pOthers->ShowCamera(pEntry);
-    m_pSmart->ShowCamera(pEntry);
+    m_pSmart->ShowCamera(UpgradePageCamera(pEntry));
 }
 
 // General follows unless the user edited it; Others always shows the newest facts. The

@@ -14,29 +14,6 @@
 
 namespace {
 
-// A list view that applies the reported row changes in order, as the window does.
-struct ShadowView {
-    std::vector<CameraRow> rows;
-    void Apply(const CCameraList& list, const std::vector<RowChange>& changes) {
-        for (const RowChange& c : changes) {
-            switch (c.nKind) {
-                case RowChange::kInsert:
-                    rows.insert(rows.begin() + c.nRow, list.Rows()[c.nRow]);
-                    break;
-                case RowChange::kDelete:
-                    rows.erase(rows.begin() + c.nRow);
-                    break;
-                case RowChange::kRefresh:
-                    rows[c.nRow] = list.Rows()[c.nRow];
-                    break;
-            }
-        }
-    }
-    void Apply(const CCameraList& list, const AddResult& r) {
-        if (r.nResult == ADD_INSERTED) Apply(list, {{RowChange::kInsert, r.nRow}});
-    }
-};
-
 std::vector<std::string> Addresses(const CCameraList& list) {
     std::vector<std::string> out;
     for (const CameraEntry& e : list.Cameras()) out.push_back(zv::FieldText(e.params.szIP));

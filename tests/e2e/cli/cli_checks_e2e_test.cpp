@@ -93,7 +93,9 @@ TEST_F(CliChecks, ValuesTheWindowRefusesAreRefusedAndNothingIsSent) {
          "zarvon-cli: The account and the password may have at most 31 bytes each.\n"},
         {Set(mac, {"--name", std::string(80, 'n')}), kEnv,
          "zarvon-cli: The name may have at most 79 bytes of UTF-8.\n"},
+        // The plan (checked on the link, which loopback is not) comes before the account.
         {{"onekey", "--bind", "127.0.0.1", mac, "--yes", "--user", std::string(40, 'u')}, kEnv,
+         "zarvon-cli: Whether 127.0.0.2 is free on the network could not be checked.\n"
          "zarvon-cli: The account and the password may have at most 31 bytes each.\n"},
     };
     for (const auto& c : kCases) {

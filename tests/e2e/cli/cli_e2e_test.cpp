@@ -196,7 +196,8 @@ TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
                                         "dns1",
                                         "dns2",
                                         "outside_subnet",
-                                        "address_conflict"};
+                                        "address_conflict",
+                                        "kind"};
     const char* const letters[] = {"T", "F", "C", "G"};  // the fleet cycles through the classes
     for (const Json::Value& v : arr) {
         std::vector<std::string> names = v.getMemberNames();
@@ -206,6 +207,7 @@ TEST_F(CliAgainstFleet, SearchJsonCarriesEveryField) {
         ASSERT_LT(i, 4u) << v["mac"].asString();
         const camsim::SimCamera& c = m_original[i];
         EXPECT_EQ(v["mode"].asString(), letters[i]);
+        EXPECT_EQ(v["kind"].asString(), "vendor");
         EXPECT_EQ(v["name"].asString(), c.name);
         EXPECT_EQ(v["ip"].asString(), c.ip);
         EXPECT_EQ(v["port"].asInt(), c.httpPort);

@@ -123,7 +123,9 @@ TEST_F(CliFleet, OneKeyProposesTheNextFreeAddressWhenTheRuleCollides) {
     StartFleet({"10.0.0.2", "127.0.0.2"});
     CliRun r = RunCli({"onekey", "--bind", "127.0.0.1", Mac(0), "--yes"}, kEnv);
     ASSERT_EQ(r.nExit, 0) << r.strErr;
+    // Loopback is no link: nothing there can say whether the address is free.
     EXPECT_EQ(r.strErr,
+              "zarvon-cli: Whether 127.0.0.3 is free on the network could not be checked.\n"
               "zarvon-cli: 127.0.0.2 is in use by another camera, the PC, the gateway or a DNS "
               "server; proposing the next free address 127.0.0.3\n");
     EXPECT_EQ(r.strOut.substr(0, r.strOut.find('\n')), "IP:             127.0.0.3");

@@ -23,119 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "segment_fixture.h"
+
 namespace {
 
-// What the segment script puts where (see its header).
-const std::string kPcIp = "10.0.0.5";
-const std::string kOtherPcIp = "10.1.0.5";
-const std::vector<std::string> kInside = {"10.0.0.101", "10.0.0.102", "10.0.0.103",
-                                          "10.0.0.104", "10.0.0.105", "10.0.0.106"};
-const std::vector<std::string> kOutside = {"172.20.0.11", "172.20.0.12"};
-const std::string kBoxIp = "192.168.1.10";
-const std::vector<std::string> kBoxMacs = {"02:5A:56:00:00:C8", "02:5A:56:00:00:C9",
-                                           "02:5A:56:00:00:CA"};
-const std::string kFixedInsideMac = "02:5A:56:00:00:00";  // at 10.0.0.101
-const std::string kDhcpInsideMac = "02:5A:56:00:00:03";   // at 10.0.0.104
-const std::string kOutsideMac = "02:5A:56:00:00:64";      // at 172.20.0.11
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-
-// Runs a shell command line; its output (stdout and stderr) and exit code.
-Outcome Shell(const std::string& cmd) {
-    Outcome r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-Json::Value Parse(const std::string& text) {
-    Json::Value v;
-    std::istringstream in(text);
-    Json::CharReaderBuilder b;
-    std::string errs;
-    if (!Json::parseFromStream(b, in, &v, &errs)) ADD_FAILURE() << errs << "\n" << text;
-    return v;
-}
-
-class OnSegment : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to build the segment";
-        char tmpl[] = "/tmp/zvseg.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        Outcome up = Shell("CAMSIM_RESTART_MS=300 CATALOGUE_HOST='" + std::string(CATALOGUE_HOST) +
-                           "' '" SEGMENT_SH "' up " + m_dir + " '" CAMSIM "'");
-        m_up = up.code == 0;
-        ASSERT_TRUE(m_up) << up.out;
-        // An ordinary user cannot reach the build inside root's home; the CLI is run from
-        // a copy in a folder anyone may enter, as an installed program would be.
-        Outcome copy = Shell("chmod 0755 " + m_dir + " && install -m 0755 '" ZARVON_CLI "' " +
-                             m_dir + "/zarvon-cli");
-        ASSERT_EQ(copy.code, 0) << copy.out;
-    }
-    void TearDown() override {
-        if (m_up) Shell("'" SEGMENT_SH "' down " + m_dir);
-        if (!m_dir.empty()) Shell("rm -rf '" + m_dir + "'");
-    }
-    // zarvon-cli on the PC, with the password in its environment; as root, or as an
-    // ordinary user without any capability.
-    Outcome Cli(const std::string& args, bool bOrdinaryUser = false) {
-        std::string user = bOrdinaryUser ? " setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                           "--inh-caps=-all --bounding-set=-all"
-                                         : "";
-        return Shell("'" SEGMENT_SH "' exec-pc " + m_dir + user +
-                     " env -i LC_ALL=C.UTF-8 ZARVON_PASSWORD=123456 " + m_dir + "/zarvon-cli " +
-                     args);
-    }
-    // The cameras a JSON search lists, by MAC; where is --bind ADDRESS, or empty for the
-    // default adapter.
-    std::map<std::string, Json::Value> Search(const std::string& where,
-                                              bool bOrdinaryUser = false) {
-        Outcome r = Cli("search --json --seconds 2.5 " + where, bOrdinaryUser);
-        EXPECT_EQ(r.code, 0) << r.out;
-        std::map<std::string, Json::Value> by;
-        for (const Json::Value& c : Parse(r.out)) by[c["mac"].asString()] = c;
-        return by;
-    }
-    static std::vector<std::string> Ips(const std::map<std::string, Json::Value>& by) {
-        std::vector<std::string> v;
-        for (const auto& [mac, c] : by) v.push_back(c["ip"].asString());
-        std::sort(v.begin(), v.end());
-        return v;
-    }
-
-    // One more camsim in namespace ns ("cams" or "box") with the given arguments, written to
-    // DIR/name.log; returns once its cameras answer. The segment's down stops it too.
-    void StartMoreCameras(const std::string& ns, const std::string& name, const std::string& args) {
-        const std::string log = m_dir + "/" + name + ".log";
-        Outcome r = Shell("'" SEGMENT_SH "' exec " + m_dir + " " + ns +
-                          " '" CAMSIM "' --quiet --iface eth0 --mask 255.255.255.0 " + args + " >" +
-                          log + " 2>&1 & echo $! >" + m_dir + "/" + name +
-                          ".pid; for i in $(seq 400); do grep -qs 'cameras answering' " + log +
-                          " && exit 0; sleep 0.05; done; cat " + log + "; exit 1");
-        ASSERT_EQ(r.code, 0) << r.out;
-    }
-
-    // A value of the segment's segment.env.
-    std::string EnvValue(const std::string& key) {
-        std::ifstream env(m_dir + "/segment.env");
-        for (std::string line; std::getline(env, line);)
-            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-        return "";
-    }
-
-    std::string m_dir;
-    bool m_up = false;
-};
+using namespace seg;
 
 // A camera on the second bridge that keeps answering someone else's search there: its
 // broadcast search replies to port 8601 reach the PC's second adapter, every 50 ms, for
@@ -314,6 +206,46 @@ TEST_F(OnSegment, OneKeyAllBringsTheBoxAndTheStraysInEachAtAFreeAddress) {
         EXPECT_FALSE(c["outside_subnet"].asBool()) << mac;
         EXPECT_FALSE(c["address_conflict"].asBool()) << mac;
     }
+}
+
+TEST_F(OnSegment, NoCameraIsMovedOntoAnAddressAPrinterAnswers) {
+    // One Key Set's rule gives a box camera 10.0.0.10 (its own last number): a printer that
+    // answers nothing but ARP sits there.
+    const std::string printerIp = "10.0.0.10";
+    Outcome added = Shell("'" SEGMENT_SH "' add-host " + m_dir + " printer " + printerIp);
+    ASSERT_EQ(added.code, 0) << added.out;
+    const std::string printerMac = EnvValue("SEG_HOST_printer_MAC");
+    ASSERT_EQ(printerMac.size(), 17u);
+
+    // A typed address the printer answers for is refused, naming it; nothing is sent.
+    Outcome r = Cli("set " + kBoxMacs[0] + " --ip " + printerIp + " --mask 255.255.255.0 --bind " +
+                    kPcIp);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(printerIp + " is in use by the device " + printerMac), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Set success"), std::string::npos) << r.out;
+
+    r = Cli("onekey " + kBoxMacs[1] + " --yes --bind " + kPcIp);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(printerIp + " is in use by the device " + printerMac), std::string::npos)
+        << r.out;
+    std::map<std::string, Json::Value> by = Search("--bind " + kPcIp);
+    const std::string moved = by[kBoxMacs[1]]["ip"].asString();
+    EXPECT_EQ(moved.rfind("10.0.0.", 0), 0u) << moved;
+    EXPECT_NE(moved, printerIp);
+    EXPECT_EQ(by[kBoxMacs[0]]["ip"].asString(), kBoxIp);
+
+    // The rest of the box and the strays: every planned address checked, none the printer's.
+    r = Cli("onekey --all --yes --seconds 3 --bind " + kPcIp);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("-> " + printerIp + " "), std::string::npos) << r.out;
+    by = Search("--bind " + kPcIp);
+    std::set<std::string> ips;
+    for (const auto& [mac, c] : by) {
+        EXPECT_NE(c["ip"].asString(), printerIp) << mac;
+        EXPECT_TRUE(ips.insert(c["ip"].asString()).second) << c["ip"].asString();
+    }
+    EXPECT_EQ(by[kBoxMacs[0]]["ip"].asString().rfind("10.0.0.", 0), 0u);
 }
 
 }  // namespace
