@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -158,3 +160,42 @@ TEST_F(WsdFinder, GoesOnWithoutTheGroupAndRefusesNoAdapter) {
         EXPECT_FALSE(finder.IsRunning());
     }
 }
+
+#ifndef _WIN32
+// (Wine asks Linux for the buffer without privilege and gets the system's cap.)
+TEST_F(WsdFinder, KeepsABurstThatCameWhileItWasBusy) {
+    // The owner's callback holds the finder's thread while a burst of Hellos, far more than
+    // the system's default receive buffer holds, reaches the group socket; once let go, the
+    // finder hands on every one.
+    constexpr size_t kBurst = 600;
+    CPeer peer(Ip());
+    ASSERT_TRUE(peer.Ok());
+    std::mutex mu;
+    std::condition_variable cv;
+    bool held = false, busy = true;
+    size_t hellos = 0;
+    CWsdFinder finder;
+    ASSERT_EQ(finder.Start(m_wip,
+                           [&](const WsdEvent& ev) {
+                               std::unique_lock<std::mutex> lk(mu);
+                               if (ev.nKind == WsdEvent::kProbeSent && busy) {
+                                   held = true;
+                                   cv.notify_all();
+                                   cv.wait(lk, [&] { return !busy; });
+                               }
+                               hellos += ev.nKind == WsdEvent::kHello;
+                               cv.notify_all();
+                           }),
+              1);
+    std::unique_lock<std::mutex> lk(mu);
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return held; }));
+    for (size_t i = 0; i < kBurst; ++i)
+        peer.ToGroup(Announce("Hello", "burst-" + std::to_string(i)));
+    busy = false;
+    cv.notify_all();
+    cv.wait_for(lk, std::chrono::seconds(5), [&] { return hellos == kBurst; });
+    EXPECT_EQ(hellos, kBurst);
+    lk.unlock();
+    finder.Stop();
+}
+#endif
