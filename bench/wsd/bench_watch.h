@@ -48,14 +48,16 @@ public:
                     if (m_found.insert(e.strAddress).second) m_last = Clock::now();
             } else if (ev.nKind == WsdEvent::kHello) {
                 ++m_nHellos;
+            } else if (ev.nKind == WsdEvent::kBye) {
+                ++m_nByes;
             }
             m_cv.notify_all();
         };
     }
+    // Forgets the devices found (the counts go on).
     void Reset() {
         std::lock_guard<std::mutex> lk(m_mu);
         m_found.clear();
-        m_nMatches = m_nHellos = 0;
     }
     // Waits until n devices are found or none more came for quietMs; how many were.
     size_t WaitFound(size_t n, int quietMs) {
@@ -81,6 +83,10 @@ public:
         std::lock_guard<std::mutex> lk(m_mu);
         return m_nHellos;
     }
+    uint64_t Byes() {
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_nByes;
+    }
     Clock::time_point LastFound() {
         std::lock_guard<std::mutex> lk(m_mu);
         return m_last;
@@ -90,19 +96,11 @@ private:
     std::mutex m_mu;
     std::condition_variable m_cv;
     std::set<std::string> m_found;
-    uint64_t m_nMatches = 0, m_nHellos = 0;
+    uint64_t m_nMatches = 0, m_nHellos = 0, m_nByes = 0;
     Clock::time_point m_last;
     bool m_bClock = false;
     clockid_t m_clock{};
 };
-
-// The addresses prefix + "a.b" for n devices, 250 to a block.
-inline std::vector<std::string> Sources(const std::string& prefix, size_t n) {
-    std::vector<std::string> v;
-    for (size_t i = 0; i < n; ++i)
-        v.push_back(prefix + std::to_string(i / 250) + "." + std::to_string(1 + i % 250));
-    return v;
-}
 
 // Loopback carries no multicast until told to (this is the bench's own namespace).
 inline void LoopbackMulticast() {

@@ -1,6 +1,7 @@
 // 1,000 ONVIF devices answering one Probe beside 1,000 of our cameras answering one search:
 // every device found, and our cameras' time with and without the finder in the same run.
 #include <fcntl.h>
+#include <net/if.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "discovery/search_engine.h"
-#include "wsd_peers.h"
+#include "onvif_device.h"
+#include "onvif_responder.h"
 
 namespace bench {
 namespace {
@@ -24,8 +26,8 @@ namespace {
 struct Place {
     std::string name = "loopback";
     std::string pcNs, camsNs, onvifNs;  // empty: the namespace we started in
-    std::string pcIp = "127.0.0.1", onvifIf = "127.0.0.1";
-    std::string onvifPrefix = "127.2.", camPrefix;  // camPrefix empty: camsim's own
+    std::string pcIp = "127.0.0.1", onvifIfName = "lo";
+    std::string onvifBase = "127.0.30.1", camPrefix;  // camPrefix empty: camsim's own
     std::string script, dir;
     int homeFd = -1;
 };
@@ -39,9 +41,9 @@ void Enter(const Place& p, const std::string& ns) {
     close(fd);
 }
 
-// The segment (network only) with one more host for the ONVIF devices, whose addresses
-// (outside the PC's subnet, as a site's cameras often are) go on its interface.
-bool UpSegment(Place& p, size_t nOnvif) {
+// The segment (network only) with one more host for the ONVIF devices, whose addresses go
+// on its interface.
+bool UpSegment(Place& p, const std::vector<camsim::OnvifDevice>& devices) {
     const std::string q = "'" + p.script + "' ";
     if (std::system((q + "up '" + p.dir + "' >/dev/null").c_str()) != 0 ||
         std::system((q + "add-host '" + p.dir + "' onvif 10.0.0.60 >/dev/null").c_str()) != 0)
@@ -56,14 +58,13 @@ bool UpSegment(Place& p, size_t nOnvif) {
     p.camsNs = kv["SEG_CAMS"];
     p.onvifNs = kv["SEG_HOST_onvif"];
     p.pcIp = kv["SEG_PC_IP"];
-    p.onvifIf = kv["SEG_HOST_onvif_IP"];
-    p.onvifPrefix = "172.21.";
+    p.onvifIfName = "eth0";
     p.camPrefix = "172.16.";
     const std::string batch = p.dir + "/onvif.batch";
     {
         std::ofstream b(batch);
-        for (const std::string& a : Sources(p.onvifPrefix, nOnvif))
-            b << "address add " << a << "/32 dev eth0\n";
+        for (const camsim::OnvifDevice& d : devices)
+            b << "address add " << d.ip << "/32 dev eth0\n";
     }
     return !p.pcNs.empty() && !p.onvifNs.empty() &&
            std::system(("ip -n '" + p.onvifNs + "' -batch '" + batch + "'").c_str()) == 0;
@@ -132,7 +133,9 @@ void Print(const char* what, const std::vector<double>& v) {
     std::printf("%s median %7.2f ms (min %7.2f, max %7.2f)", what, Median(s), s.front(), s.back());
 }
 
-void Run(const Place& p, size_t nOnvif, size_t nCams, int spreadMs, int rounds) {
+void Run(const Place& p, std::vector<camsim::OnvifDevice> devices, size_t nCams, int spreadMs,
+         int rounds) {
+    const size_t nOnvif = devices.size();
     camsim::Fleet cams;
     std::vector<camsim::SimCamera> list = camsim::MakeFleet(nCams);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -142,11 +145,11 @@ void Run(const Place& p, size_t nOnvif, size_t nCams, int spreadMs, int rounds) 
         cams.Add(std::move(list[i]));
     }
     camsim::DiscoveryResponder responder(cams);
-    COnvifFleet onvif(Sources(p.onvifPrefix, nOnvif), 500);
+    camsim::OnvifResponder onvif(std::move(devices));
     Enter(p, p.camsNs);
     const bool camsUp = responder.Start();
     Enter(p, p.onvifNs);
-    const bool onvifUp = onvif.Start(p.onvifIf);
+    const bool onvifUp = onvif.Start(if_nametoindex(p.onvifIfName.c_str()));
     Enter(p, p.pcNs);
     if (!camsUp || !onvifUp) {
         std::printf("cannot start the cameras (port 8600) or the ONVIF devices (port 3702)\n");
@@ -178,10 +181,9 @@ void Run(const Place& p, size_t nOnvif, size_t nCams, int spreadMs, int rounds) 
     std::printf("; fewest found in a round %zu/%zu, all found in %zu/%d rounds\n", with.onvifFewest,
                 nOnvif, with.onvifAllRounds, rounds);
     std::printf(
-        "  ProbeMatches sent by the devices %llu (send errors %llu); finder thread CPU "
-        "per round median %.2f ms\n",
-        static_cast<unsigned long long>(onvif.MatchesSent()),
-        static_cast<unsigned long long>(onvif.SendErrors()), Median(with.finderCpuMs));
+        "  ProbeMatches sent by the devices %llu; finder thread CPU per round median "
+        "%.2f ms\n",
+        static_cast<unsigned long long>(onvif.MatchesSent()), Median(with.finderCpuMs));
 }
 
 }  // namespace
@@ -191,16 +193,21 @@ void BenchFleet(size_t nOnvif, size_t nCams, int spreadMs, int rounds,
     Place p;
     p.homeFd = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
     LoopbackMulticast();
-    if (segmentScript.empty()) return Run(p, nOnvif, nCams, spreadMs, rounds);
+    if (segmentScript.empty())
+        return Run(p, camsim::MakeOnvifDevices(nOnvif, 0, p.onvifBase, 80), nCams, spreadMs,
+                   rounds);
     char dir[] = "/tmp/zvwsdbench.XXXXXX";
     p.script = segmentScript;
     if (!mkdtemp(dir)) std::exit(1);
     p.dir = dir;
-    if (!UpSegment(p, nOnvif)) {
+    // Outside the PC's subnet, as a site's cameras often are; each on the host's interface.
+    p.onvifBase = "172.21.0.1";
+    std::vector<camsim::OnvifDevice> devices = camsim::MakeOnvifDevices(nOnvif, 0, p.onvifBase, 80);
+    if (!UpSegment(p, devices)) {
         std::printf("cannot build the segment (root, inside unshare -n)\n");
         std::exit(1);
     }
-    Run(p, nOnvif, nCams, spreadMs, rounds);
+    Run(p, std::move(devices), nCams, spreadMs, rounds);
     std::system(("'" + p.script + "' down '" + p.dir + "'; rm -rf '" + p.dir + "'").c_str());
 }
 
