@@ -1,12 +1,14 @@
-// bench_wsd: figures of the WS-Discovery finder. Run it inside a private network namespace:
+// bench_wsd: figures of the WS-Discovery finder against camsim's ONVIF devices. Run it
+// inside a private network namespace:
 //   unshare -n sh -c 'ip link set lo up; bench_wsd [--segment tests/segment/segment.sh]'
 //
-// 1. Junk at port 3702 (on loopback, which the bench turns multicast on for): 100 ONVIF
-//    devices answer the finder's Probes while 20,000 datagrams a second go to the group and
-//    to the finder's Probe port (random bytes, truncated XML, XML of another action,
-//    oversize). Printed: the finder thread's CPU per datagram read for valid ProbeMatches
-//    and for each kind of junk, and during a mixed flood the devices found per round of
-//    Probes and the Hellos heard, against those expected.
+// 1. Junk at port 3702 (on loopback, which the bench turns multicast on for): 100 devices
+//    answer the finder's Probes while 20,000 datagrams a second go to the group and to the
+//    finder's Probe port (random bytes, truncated XML, valid messages in the wrong place,
+//    oversize). Printed: the finder thread's CPU per datagram read for ProbeMatches and
+//    for each kind of junk, the datagrams dropped for a full buffer, and during a mixed
+//    flood the devices found per round of Probes and the Hellos and Byes heard of devices
+//    that come and go, against those expected.
 // 2. 1,000 ONVIF devices answering one Probe beside 1,000 of our cameras answering one
 //    search, on loopback and with --segment also on the simulated segment (the devices
 //    behind the bridge in a host of their own, each answering from an address of its own).
