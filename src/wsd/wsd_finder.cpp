@@ -24,8 +24,8 @@ constexpr size_t kRecentProbes = 3 * std::size(kProbeTypes);
 constexpr int kDrainBatch = 64;
 // Room for a burst of answers, or of junk at 3702, while the thread is not running: with
 // the system's default (about 200 kB, a few oversize datagrams) a flood pushed the devices'
-// answers and Hellos out.
-constexpr int kRecvBufferBytes = 4 * 1024 * 1024;
+// answers and Hellos out. As much as the search engine's socket has.
+constexpr int kRecvBufferBytes = 8 * 1024 * 1024;
 
 }  // namespace
 
