@@ -76,11 +76,28 @@ struct Stretch {
 };
 
 // One round of Probes answered by the whole fleet: devices found.
-size_t ProbeRound(CWsdFinder& finder, CWatch& watch, size_t n) {
-    watch.Reset();
-    finder.ProbeNow();
-    return watch.WaitFound(n, 900);
-}
+// Rounds of Probes answered by the whole fleet: the fewest devices found in a round whose
+// Probes every device heard (the devices' own socket may lose them in a flood too), and
+// the rounds where they missed one.
+struct Rounds {
+    size_t fewest = SIZE_MAX, missed = 0;
+    void Run(CWsdFinder& finder, CWatch& watch, camsim::OnvifResponder& fleet) {
+        watch.Reset();
+        const uint64_t heard = fleet.Probes();
+        finder.ProbeNow();
+        const size_t found = watch.WaitFound(fleet.Devices().size(), 900);
+        if (fleet.Probes() - heard < std::size(zv::wsd::kProbeTypes))
+            ++missed;
+        else
+            fewest = std::min(fewest, found);
+    }
+    std::string Text(size_t n) const {
+        return "fewest found in a round " +
+               (fewest == SIZE_MAX ? std::string("-") : std::to_string(fewest)) + "/" +
+               std::to_string(n) +
+               " (rounds where the devices missed a Probe: " + std::to_string(missed) + ")";
+    }
+};
 
 }  // namespace
 
@@ -115,14 +132,13 @@ void BenchJunk(int rounds) {
 
     const uint16_t port = ntohs(prober.sin_port);
     Stretch valid(finder, watch, port);
-    size_t worst = kFloodDevices;
-    for (int r = 0; r < rounds; ++r)
-        worst = std::min(worst, ProbeRound(finder, watch, kFloodDevices));
+    Rounds quiet;
+    for (int r = 0; r < rounds; ++r) quiet.Run(finder, watch, fleet);
     std::printf(
         "  no junk: %llu datagrams read in %d rounds (ProbeMatches), CPU %.1f us per "
-        "datagram read; fewest found in a round %zu/%zu\n",
+        "datagram read; %s\n",
         static_cast<unsigned long long>(valid.Read()), rounds,
-        valid.CpuUs() / std::max<uint64_t>(1, valid.Read()), worst, kFloodDevices);
+        valid.CpuUs() / std::max<uint64_t>(1, valid.Read()), quiet.Text(kFloodDevices).c_str());
 
     for (Junk k : kAllJunk) {
         Stretch s(finder, watch, port);
@@ -140,12 +156,12 @@ void BenchJunk(int rounds) {
 
     // All kinds at once while the devices keep answering and coming and going.
     Stretch mixed(finder, watch, port);
-    const uint64_t hellos0 = watch.Hellos(), byes0 = watch.Byes(), probes0 = fleet.Probes();
+    const uint64_t hellos0 = watch.Hellos(), byes0 = watch.Byes();
     CJunkFlood flood({std::begin(kAllJunk), std::end(kAllJunk)}, kFloodRate, "127.0.0.1", prober);
     const auto t0 = Clock::now();
-    size_t fewest = kFloodDevices;
+    Rounds flooded;
     for (int r = 0; r < rounds; ++r) {
-        fewest = std::min(fewest, ProbeRound(finder, watch, kFloodDevices));
+        flooded.Run(finder, watch, fleet);
         if (!flapping.Start(lo)) std::exit(1);
         watch.WaitFound(SIZE_MAX, 200);  // the Hellos arrive meanwhile
         flapping.Stop();
@@ -155,13 +171,12 @@ void BenchJunk(int rounds) {
     flood.Stop();
     const unsigned long long announced = static_cast<unsigned long long>(rounds) * kFlappingDevices;
     std::printf(
-        "  mixed flood %llu datagrams in %.1f s (%.0f/s): fewest devices found in a round "
-        "%zu/%zu over %d rounds (the devices heard %llu of the %d Probes); Hellos heard "
-        "%llu/%llu, Byes %llu/%llu; finder read %llu, refused %llu, %s; CPU %.1f us per "
-        "datagram read, %.1f %% of a core\n",
-        static_cast<unsigned long long>(flood.Sent()), secs, flood.Sent() / secs, fewest,
-        kFloodDevices, rounds, static_cast<unsigned long long>(fleet.Probes() - probes0),
-        rounds * 3, static_cast<unsigned long long>(watch.Hellos() - hellos0), announced,
+        "  mixed flood %llu datagrams in %.1f s (%.0f/s), %d rounds: %s; Hellos heard %llu/%llu, "
+        "Byes %llu/%llu; finder read %llu, refused %llu, %s; CPU %.1f us per datagram read, "
+        "%.1f %% of a core\n",
+        static_cast<unsigned long long>(flood.Sent()), secs, flood.Sent() / secs, rounds,
+        flooded.Text(kFloodDevices).c_str(),
+        static_cast<unsigned long long>(watch.Hellos() - hellos0), announced,
         static_cast<unsigned long long>(watch.Byes() - byes0), announced,
         static_cast<unsigned long long>(mixed.Read()),
         static_cast<unsigned long long>(mixed.Refused()), mixed.Dropped().c_str(),
