@@ -24,6 +24,10 @@ namespace {
 constexpr size_t kRecentProbes = 3 * std::size(kProbeTypes);
 // Datagrams taken per socket before the thread looks at the clock and the stop flag again.
 constexpr int kDrainBatch = 64;
+// Room for a burst of answers, or of junk at 3702, while the thread is not running: with
+// the system's default (about 200 kB, a few oversize datagrams) a flood pushed the devices'
+// answers and Hellos out. As much as the search engine's socket has.
+constexpr int kRecvBufferBytes = 8 * 1024 * 1024;
 
 }  // namespace
 
@@ -173,6 +177,8 @@ int CWsdFinder::Start(const std::wstring& strBindIP, std::function<void(const Ws
         return 0;
     }
     m.groupSock = OpenGroupSocket(adapter, m.group.sin_addr);
+    SetReceiveBuffer(m.probeSock, kRecvBufferBytes);
+    if (m.groupSock != kNoSocket) SetReceiveBuffer(m.groupSock, kRecvBufferBytes);
     if (m.groupSock == kNoSocket) {
         ++m_nGroupUnbound;
         TraceOut("\n wsd: no announcements on %s (port %u not bound)", ip.c_str(), WSD_PORT);

@@ -1,7 +1,14 @@
 // Windows: a socket bound to the adapter's address sends out of it; the group socket binds
 // the wildcard address (Winsock binds no multicast address) and joins on the adapter's
-// interface only, which is what Windows delivers group datagrams by.
+// interface only, which is what Windows delivers group datagrams by. Bound to the wildcard,
+// it also gets unicast sent to port 3702: IP_PKTINFO tells each datagram's destination, and
+// what was not sent to the group is taken off and refused.
 #include "base/socket_io.h"
+// After winsock2.h (socket_compat.h): WSARecvMsg and its control messages.
+#include <mswsock.h>
+
+#include <cstring>
+
 #include "wsd/wsd_message.h"
 #include "wsd/wsd_sockets.h"
 
@@ -23,6 +30,33 @@ bool Bind(socket_t s, in_addr addr, uint16_t port) {
     local.sin_addr = addr;
     local.sin_port = htons(port);
     return ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+}
+
+int SetPacketInfo(socket_t s) {
+    const DWORD on = 1;
+    return setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+// WSARecvMsg is an extension function, reached through any socket of the provider.
+LPFN_WSARECVMSG RecvMsgOf(socket_t s) {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG fn = nullptr;
+    DWORD n = 0;
+    if (WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &fn, sizeof fn, &n, nullptr,
+                 nullptr) != 0)
+        return nullptr;
+    return fn;
+}
+
+// False when the datagram's IP_PKTINFO names a destination that is no group address.
+bool SentToAGroup(WSAMSG& msg) {
+    for (WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&msg); c; c = WSA_CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+        IN_PKTINFO info;
+        std::memcpy(&info, WSA_CMSG_DATA(c), sizeof info);
+        return IN_MULTICAST(ntohl(info.ipi_addr.s_addr));
+    }
+    return true;
 }
 
 }  // namespace
@@ -51,7 +85,7 @@ socket_t OpenGroupSocket(in_addr adapter, in_addr group) {
     join.imr_interface = adapter;
     in_addr any{};
     any.s_addr = htonl(INADDR_ANY);
-    if (!Bind(s, any, WSD_PORT) ||
+    if (!Bind(s, any, WSD_PORT) || SetPacketInfo(s) != 0 ||
         setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&join),
                    sizeof join) != 0) {
         CloseSocket(s);
@@ -61,15 +95,34 @@ socket_t OpenGroupSocket(in_addr adapter, in_addr group) {
 }
 
 long ReceiveFrom(socket_t s, uint8_t* buf, size_t cap, uint32_t& nFrom) {
+    static const LPFN_WSARECVMSG recvMsg = RecvMsgOf(s);
     sockaddr_in from{};
-    int len = sizeof from;
-    int n = ::recvfrom(s, reinterpret_cast<char*>(buf), static_cast<int>(cap), 0,
-                       reinterpret_cast<sockaddr*>(&from), &len);
+    WSABUF data{static_cast<ULONG>(cap), reinterpret_cast<char*>(buf)};
+    alignas(WSACMSGHDR) char ctl[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    WSAMSG msg{};
+    msg.name = reinterpret_cast<sockaddr*>(&from);
+    msg.namelen = sizeof from;
+    msg.lpBuffers = &data;
+    msg.dwBufferCount = 1;
+    msg.Control = {sizeof ctl, ctl};
+    DWORD n = 0;
+    int r = 0;
+    if (recvMsg) {
+        r = recvMsg(s, &msg, &n, nullptr, nullptr);
+    } else {
+        int len = sizeof from;
+        r = ::recvfrom(s, data.buf, static_cast<int>(cap), 0, msg.name, &len);
+        n = r == SOCKET_ERROR ? 0 : static_cast<DWORD>(r);
+        msg.Control.len = 0;
+    }
     nFrom = from.sin_addr.s_addr;
-    // A datagram longer than cap fails with WSAEMSGSIZE and is gone: report it as too long.
-    if (n == SOCKET_ERROR)
+    // A datagram longer than cap is gone: report it as too long.
+    if (r == SOCKET_ERROR)
         return WSAGetLastError() == WSAEMSGSIZE ? static_cast<long>(cap) + 1 : -1;
-    return n;
+    if (msg.dwFlags & MSG_TRUNC) return static_cast<long>(cap) + 1;
+    // Unicast to 3702 on the group socket: no announcement, refused as an empty datagram.
+    if (!SentToAGroup(msg)) return 0;
+    return static_cast<long>(n);
 }
 
 }  // namespace zv::wsd

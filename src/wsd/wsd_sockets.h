@@ -18,7 +18,9 @@ socket_t OpenProbeSocket(in_addr adapter);
 socket_t OpenGroupSocket(in_addr adapter, in_addr group);
 
 // Takes one pending datagram. Its true length (more than cap when it did not fit; it is
-// gone then), or -1 when none is pending or on an error. nFrom: the sender, network order.
+// gone then), 0 for one the socket must not take (on Windows, unicast that reached the
+// group socket's wildcard bind), or -1 when none is pending or on an error. nFrom: the
+// sender, network order.
 long ReceiveFrom(socket_t s, uint8_t* buf, size_t cap, uint32_t& nFrom);
 
 }  // namespace zv::wsd
