@@ -154,6 +154,7 @@ class CMainFakeDispatcher : public IDispatcher {
 public:
     void Post(std::function<void()> fn) override {
         std::lock_guard<std::mutex> lk(m_mu);
+        ++m_nPosts;
         m_queue.push_back(std::move(fn));
         m_cv.notify_one();
     }
@@ -161,6 +162,10 @@ public:
     bool Idle() {
         std::lock_guard<std::mutex> lk(m_mu);
         return m_queue.empty();
+    }
+    int Posts() {
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_nPosts;
     }
     // Runs posted work until pred holds or ms of real time passed; returns pred().
     bool RunUntil(const std::function<bool()>& pred, int ms) {
@@ -188,6 +193,7 @@ private:
     std::mutex m_mu;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_queue;
+    int m_nPosts = 0;
 };
 
 // Adapters the test sets and may change while the presenter runs.

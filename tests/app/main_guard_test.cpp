@@ -238,11 +238,13 @@ TEST_F(MainGuardTest, ThePresenterGoingDuringACheckLeavesItsWorkerHarmless) {
     presenter->OnOneKeySet();
     ASSERT_TRUE(link->WaitEntered(1));
     presenter.reset();  // returns at once: nobody waits for the worker
+    const int nPosts = dispatcher.Posts();
     link->Open();
-    // The worker let go of its checker: it is over, and whatever it left to the UI thread
-    // ran there now.
+    // The worker let go of its checker: it is over, and left nothing for the UI thread
+    // that would reach the presenter gone.
     ASSERT_TRUE(Run([&] { return link.use_count() == 1 && dispatcher.Idle(); }, 10000))
         << link.use_count();
+    EXPECT_EQ(dispatcher.Posts(), nPosts);
     EXPECT_EQ(prompts.nLogins, 0);
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, LoadStrId(152));
