@@ -102,6 +102,8 @@ TEST_F(WinWindowTest, TabsSwitchPagesAndEditedFieldsReachApply) {
     EXPECT_TRUE(dlg->General().Model().IsEdited(kGenIP));
     EXPECT_FALSE(dlg->General().Model().IsEdited(kGenName));
     Click(dlg->Hwnd(), IDOK);
+    // The link is asked about the new address first.
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->Presenter().AddressChecking(); }, 10000));
     EXPECT_EQ(prompts.nLogins, 1);
     EXPECT_TRUE(dlg->Presenter().Session().RequestWaiting());
 
