@@ -13,9 +13,9 @@
 
 #include "app/address_guard.h"
 #include "app/main_presenter.h"
-#include "app/settings_request.h"
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
+#include "app/settings_request.h"
 #include "app/web_page.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kCheckingText = 444;  // "Checking whether the new address is in use..."
+constexpr int kCheckingText = 444;      // "Checking whether the new address is in use..."
 constexpr int kRuleAnsweredText = 445;  // the rule's address answered by a device: next free?
 
 bool SameCard(const NetCardEntry& a, const NetCardEntry& b) {
@@ -139,8 +139,8 @@ void CMainPresenter::OnApply() {
         return;
     }
     if (bStale && !m_prompts.Box(BoxKind::Question, LoadStrId(304))) return;
-    const bool bMoves = params.bDhcp != 1 && zv::FieldText(params.szIP) !=
-                                                 zv::FieldText(working.params.szIP);
+    const bool bMoves =
+        params.bDhcp != 1 && zv::FieldText(params.szIP) != zv::FieldText(working.params.szIP);
     if (!bMoves) {
         SendApply(working, params);
         return;
@@ -149,8 +149,9 @@ void CMainPresenter::OnApply() {
     const std::wstring strNewIP = zv::AnsiToWide(zv::FieldText(params.szIP));
     CheckAddress([this, working, params, card, strNewIP](const NeighbourChecker& check) {
         const AddressVerdict verdict = CheckNewAddress(working, strNewIP, card, check);
-        return std::function<void()>(
-            [this, working, params, card, verdict] { OnApplyChecked(working, params, card, verdict); });
+        return std::function<void()>([this, working, params, card, verdict] {
+            OnApplyChecked(working, params, card, verdict);
+        });
     });
 }
 
@@ -239,11 +240,12 @@ void CMainPresenter::OnOneKeySet() {
     if (m_nNetCard < 0 || size_t(m_nNetCard) >= m_vecNetCard.size()) return;
     const NetCardEntry card = ShownNetCard();
     // Never onto an address some device on the link answers for.
-    CheckAddress([this, working, card, listed = Cameras().Cameras()](const NeighbourChecker& check) {
-        const GuardedPlan guarded = PlanGuardedOneKey(working, card, listed, check);
-        return std::function<void()>(
-            [this, working, card, guarded] { OnOneKeyChecked(working, card, guarded); });
-    });
+    CheckAddress(
+        [this, working, card, listed = Cameras().Cameras()](const NeighbourChecker& check) {
+            const GuardedPlan guarded = PlanGuardedOneKey(working, card, listed, check);
+            return std::function<void()>(
+                [this, working, card, guarded] { OnOneKeyChecked(working, card, guarded); });
+        });
 }
 
 void CMainPresenter::OnOneKeyChecked(const CameraEntry& working, const NetCardEntry& card,

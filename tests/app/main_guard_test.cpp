@@ -24,7 +24,9 @@ struct HeldLink {
     bool bHold = false;
     int nEntered = 0;
 
-    void Taken(const std::wstring& ip) { std::copy(kPrinterMac, kPrinterMac + 6, taken[ip].begin()); }
+    void Taken(const std::wstring& ip) {
+        std::copy(kPrinterMac, kPrinterMac + 6, taken[ip].begin());
+    }
     bool WaitEntered(int n) {
         std::unique_lock<std::mutex> lk(mu);
         return cv.wait_for(lk, std::chrono::seconds(10), [&] { return nEntered >= n; });
@@ -46,7 +48,8 @@ NeighbourChecker Answering(std::shared_ptr<HeldLink> link) {
         for (size_t i = 0; i < targets.size(); ++i) {
             auto it = link->taken.find(Ipv4Text(ntohl(targets[i].s_addr)));
             out[i].nState = it == link->taken.end() ? link->nOther : NeighbourState::kTaken;
-            if (it != link->taken.end()) std::copy(it->second.begin(), it->second.end(), out[i].byMac);
+            if (it != link->taken.end())
+                std::copy(it->second.begin(), it->second.end(), out[i].byMac);
         }
         return out;
     };
@@ -92,13 +95,20 @@ TEST_F(MainGuardTest, OneKeySetSendsTheNextAddressNobodyAnswersFor) {
         std::wstring status;  // the status line while the login is open ("": as before)
         std::string sent;
     } cases[] = {
-        {0, {L"127.0.0.20"}, NeighbourState::kFree,
-         ArgText(445, {L"127.0.0.20", mac, L"127.0.0.21"}), L"", "127.0.0.21"},
+        {0,
+         {L"127.0.0.20"},
+         NeighbourState::kFree,
+         ArgText(445, {L"127.0.0.20", mac, L"127.0.0.21"}),
+         L"",
+         "127.0.0.21"},
         // The rule's address is a listed camera's, the next one the printer's.
-        {1, {L"127.0.0.31"}, NeighbourState::kFree,
+        {1,
+         {L"127.0.0.31"},
+         NeighbourState::kFree,
          ArgText(440, {L"127.0.0.31", mac}) + L"\n\n" +
              ArgText(207, {L"127.0.0.30", L"127.0.0.32"}),
-         L"", "127.0.0.32"},
+         L"",
+         "127.0.0.32"},
         // Nothing could tell: the rule's address, said so.
         {3, {}, NeighbourState::kUnknown, L"", ArgText(441, {L"127.0.0.40"}), "127.0.0.40"},
     };
