@@ -6,7 +6,8 @@
 // calls Tick from a timer.
 //
 // Threads: everything runs on the UI thread; the search's threads reach the presenter
-// only through the dispatcher (the session's wake posts a drain).
+// only through the dispatcher (the session's wake posts a drain), and so does the answer
+// of the link before a camera moves (neighbour_check_runner.h).
 #pragma once
 #include <cstdint>
 #include <functional>
