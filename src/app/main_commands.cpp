@@ -1,17 +1,21 @@
 // The main window's commands on the cameras: Apply, One Key Set, Export and the web page.
 // Apply and One Key Set end in a settings request; the camera's answer comes back as an
 // event of the search session (main_presenter.cpp), and an accepted change is watched
-// until the camera shows it (main_notices.cpp).
+// until the camera shows it (main_notices.cpp). Before a camera is moved to another
+// address the link is asked whether a device answers for it; that takes up to a few
+// seconds, so the command waits for the answer off the UI thread and goes on only when
+// its camera is still the selected one on the same adapter.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 
+#include "app/address_guard.h"
 #include "app/main_presenter.h"
-#include "app/settings_request.h"
 #include "app/main_texts.h"
 #include "app/settings_checks.h"
+#include "app/settings_request.h"
 #include "app/web_page.h"
 #include "base/fixed_field.h"
 #include "base/text_conv.h"
@@ -22,6 +26,44 @@
 #include "i18n/string_table.h"
 
 namespace {
+
+constexpr int kCheckingText = 444;      // "Checking whether the new address is in use..."
+constexpr int kRuleAnsweredText = 445;  // the rule's address answered by a device: next free?
+
+bool SameCard(const NetCardEntry& a, const NetCardEntry& b) {
+    return a.strIP == b.strIP && a.strMac == b.strMac && a.strDesc == b.strDesc;
+}
+
+std::wstring Lines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\n") + line;
+    return text;
+}
+
+// The question before One Key Set takes the next free address instead of the rule's,
+// after what the check of the link passed over.
+std::wstring ProposalText(const GuardedPlan& guarded, const NetCardEntry& card) {
+    const FreeOneKeyPlan& free = guarded.plan;
+    GuardedPlan skipped = guarded;
+    skipped.bUnchecked = false;  // told on the status line
+    std::vector<std::wstring> notes = GuardedPlanNotes(skipped);
+    std::wstring question;
+    if (!guarded.vecSkipped.empty() && guarded.vecSkipped[0].first == free.strRuleIP) {
+        // A device answers for the rule's address: the question names it, its note goes.
+        question = ArgText(kRuleAnsweredText,
+                           {free.strRuleIP, guarded.vecSkipped[0].second, free.plan.strIP});
+        notes.erase(notes.begin());
+    } else {
+        const std::optional<uint32_t> rule = ParseIpv4(free.strRuleIP);
+        const std::optional<AddressSpace> space = SpaceOf(card);
+        // A host address of the subnet is proposed against only because it is taken (by
+        // the PC, its gateway or DNS servers, or a listed camera, which the adapter's own
+        // address space does not hold).
+        const bool bHost = rule && space && *rule != space->nNetwork && *rule != space->nBroadcast;
+        question = ArgText(bHost ? 207 : 208, {free.strRuleIP, free.plan.strIP});
+    }
+    return notes.empty() ? question : Lines(notes) + L"\n\n" + question;
+}
 
 bool SameCamera(const CameraEntry& a, const CameraEntry& b) {
     return std::memcmp(a.params.byMacAddr, b.params.byMacAddr, 6) == 0 &&
@@ -97,16 +139,65 @@ void CMainPresenter::OnApply() {
         return;
     }
     if (bStale && !m_prompts.Box(BoxKind::Question, LoadStrId(304))) return;
+    const bool bMoves =
+        params.bDhcp != 1 && zv::FieldText(params.szIP) != zv::FieldText(working.params.szIP);
+    if (!bMoves) {
+        SendApply(working, params);
+        return;
+    }
+    const NetCardEntry card = ShownNetCard();
+    const std::wstring strNewIP = zv::AnsiToWide(zv::FieldText(params.szIP));
+    CheckAddress([this, working, params, card, strNewIP](const NeighbourChecker& check) {
+        const AddressVerdict verdict = CheckNewAddress(working, strNewIP, card, check);
+        return std::function<void()>([this, working, params, card, verdict] {
+            OnApplyChecked(working, params, card, verdict);
+        });
+    });
+}
+
+void CMainPresenter::OnApplyChecked(const CameraEntry& working, const CameraParams& params,
+                                    const NetCardEntry& card, const AddressVerdict& verdict) {
+    if (!CheckLanded(working, card)) return;
+    if (!verdict.bAllowed) {
+        m_prompts.Box(BoxKind::Warning, verdict.strNote);
+        return;
+    }
+    if (!verdict.strNote.empty())
+        SetNotice([note = verdict.strNote] { return note; }, Notice::Check, true);
+    SendApply(working, params);
+}
+
+void CMainPresenter::SendApply(CameraEntry working, const CameraParams& params) {
     std::wstring strUser, strPwd;
     if (!AskLogin(working, strUser, strPwd) || !StillSelected(working)) return;
     working.params = params;
     PostSettings(working, strUser, strPwd);
 }
 
+void CMainPresenter::CheckAddress(CNeighbourCheckRunner::Work work) {
+    // The command waits for the answer; pressed again meanwhile it would only start over.
+    m_view.EnableCameraCommands(false);
+    SetNotice([] { return LoadStrId(kCheckingText); }, Notice::Check, false);
+    m_checks.Start(std::move(work));
+}
+
+bool CMainPresenter::CheckLanded(const CameraEntry& working, const NetCardEntry& card) {
+    if (m_bClosed) return false;
+    if (m_nNotice == Notice::Check) {
+        SetNotice({}, Notice::None, false);
+        ShowFlagNotice();
+    }
+    // Another camera picked (or none), another adapter: the command is off, and the new
+    // selection already set the commands.
+    if (!StillSelected(working) || !SameCard(ShownNetCard(), card)) return false;
+    m_view.EnableCameraCommands(true);
+    return true;
+}
+
 bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card,
-                                       OneKeyPlan& plan) {
-    FreeOneKeyPlan free;
-    const int rc = PlanOneKeyForCamera(working, card, Cameras().Cameras(), free);
+                                       const GuardedPlan& guarded, OneKeyPlan& plan) {
+    const FreeOneKeyPlan& free = guarded.plan;
+    const int rc = guarded.nPlan;
     if (rc == ONEKEY_NO_FREE_ADDRESS) {
         m_prompts.Box(BoxKind::Warning, LoadStrId(209));
         return false;
@@ -125,17 +216,15 @@ bool CMainPresenter::PlanOneKeyAddress(const CameraEntry& working, const NetCard
     }
     plan = free.plan;
     m_pages.ShowPlannedAddresses(plan);
+    if (guarded.bUnchecked) {
+        GuardedPlan unchecked = guarded;
+        unchecked.vecSkipped.clear();  // those belong to the question
+        SetNotice([unchecked] { return Lines(GuardedPlanNotes(unchecked)); }, Notice::Check, true);
+    }
     if (!free.bProposed) return true;
     // The rule's address is taken (or no host address of the subnet): the next free one
     // instead, only when the user agrees; the page shows it while the question is open.
-    const std::optional<uint32_t> rule = ParseIpv4(free.strRuleIP);
-    const std::optional<AddressSpace> space = SpaceOf(card);
-    // A host address of the subnet is proposed against only because it is taken (by the
-    // PC, its gateway or DNS servers, or a listed camera, which the adapter's own address
-    // space does not hold).
-    const bool bHost = rule && *rule != space->nNetwork && *rule != space->nBroadcast;
-    const int nText = bHost ? 207 : 208;
-    if (m_prompts.Box(BoxKind::Question, ArgText(nText, {free.strRuleIP, plan.strIP}))) return true;
+    if (m_prompts.Box(BoxKind::Question, ProposalText(guarded, card))) return true;
     m_pages.RestoreAddresses();
     return false;
 }
@@ -149,8 +238,21 @@ void CMainPresenter::OnOneKeySet() {
     }
     if (!m_prompts.Box(BoxKind::Question, LoadStrId(152))) return;
     if (m_nNetCard < 0 || size_t(m_nNetCard) >= m_vecNetCard.size()) return;
+    const NetCardEntry card = ShownNetCard();
+    // Never onto an address some device on the link answers for.
+    CheckAddress(
+        [this, working, card, listed = Cameras().Cameras()](const NeighbourChecker& check) {
+            const GuardedPlan guarded = PlanGuardedOneKey(working, card, listed, check);
+            return std::function<void()>(
+                [this, working, card, guarded] { OnOneKeyChecked(working, card, guarded); });
+        });
+}
+
+void CMainPresenter::OnOneKeyChecked(const CameraEntry& working, const NetCardEntry& card,
+                                     const GuardedPlan& guarded) {
+    if (!CheckLanded(working, card)) return;
     OneKeyPlan plan;
-    if (!PlanOneKeyAddress(working, ShownNetCard(), plan)) return;
+    if (!PlanOneKeyAddress(working, card, guarded, plan)) return;
     std::wstring strUser, strPwd;
     if (!AskLogin(working, strUser, strPwd) || !StillSelected(working)) {
         // Nothing was sent: the page shows the camera's addresses again, so that a later
@@ -159,8 +261,9 @@ void CMainPresenter::OnOneKeySet() {
         return;
     }
     // Only the addresses and the credentials change; the page's edits are not read.
-    ApplyOneKeyPlan(working.params, plan);
-    PostSettings(working, strUser, strPwd);
+    CameraEntry moved = working;
+    ApplyOneKeyPlan(moved.params, plan);
+    PostSettings(moved, strUser, strPwd);
 }
 
 void CMainPresenter::OnExport() {

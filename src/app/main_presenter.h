@@ -6,7 +6,8 @@
 // calls Tick from a timer.
 //
 // Threads: everything runs on the UI thread; the search's threads reach the presenter
-// only through the dispatcher (the session's wake posts a drain).
+// only through the dispatcher (the session's wake posts a drain), and so does the answer
+// of the link before a camera moves (neighbour_check_runner.h).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "app/camera_directory.h"
 #include "app/camera_pages.h"
 #include "app/main_view.h"
+#include "app/neighbour_check_runner.h"
 #include "app/ports.h"
 #include "app/search_session.h"
 #include "camlist/credential_memory.h"
@@ -76,9 +78,13 @@ public:
     }
     // What the window's upgrade pages and dialogs take from it.
     UpgradeContext JobContext() { return {&m_directory, &m_credentials}; }
+    // What asks the link whether a camera's new address is taken (tests put a fake here).
+    void SetNeighbourChecker(NeighbourChecker check) { m_checks.SetChecker(std::move(check)); }
+    // One Key Set or Apply waits for that answer.
+    bool AddressChecking() const { return m_checks.Running(); }
 
 private:
-    enum class Notice { None, Watch, Flag, Fault };
+    enum class Notice { None, Watch, Flag, Fault, Check };
 
     // Adapters (main_presenter.cpp).
     void ReadAdapters();
@@ -110,7 +116,17 @@ private:
     // The login dialog filled with the account the camera last accepted; false on cancel
     // or when the account does not fit the camera (the box says why).
     bool AskLogin(const CameraEntry& camera, std::wstring& strUser, std::wstring& strPwd);
-    bool PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card, OneKeyPlan& plan);
+    bool PlanOneKeyAddress(const CameraEntry& working, const NetCardEntry& card,
+                           const GuardedPlan& guarded, OneKeyPlan& plan);
+    void SendApply(CameraEntry working, const CameraParams& params);
+    // The check of the link (main_commands.cpp): work runs off the UI thread; what it
+    // returns goes on only when CheckLanded says the command still stands.
+    void CheckAddress(CNeighbourCheckRunner::Work work);
+    bool CheckLanded(const CameraEntry& working, const NetCardEntry& card);
+    void OnOneKeyChecked(const CameraEntry& working, const NetCardEntry& card,
+                         const GuardedPlan& guarded);
+    void OnApplyChecked(const CameraEntry& working, const CameraParams& params,
+                        const NetCardEntry& card, const AddressVerdict& verdict);
     void PostSettings(CameraEntry& working, const std::wstring& strUser,
                       const std::wstring& strPwd);
 
@@ -150,6 +166,7 @@ private:
     bool m_bSentPending = false;
     CSettingsVerifier m_verify;
     CCredentialMemory m_credentials;
+    CNeighbourCheckRunner m_checks{m_dispatcher};
     // Work the dispatcher still holds checks it before it touches the presenter.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     // Last but the directory over its list: it goes first, stopping the search's threads

@@ -70,6 +70,7 @@ public:
             return false;
         }
         if (!strName.empty()) zv::CopyToField(params.szName, strName);
+        if (!strIP.empty()) zv::CopyToField(params.szIP, strIP);
         return true;
     }
     void ShowPlannedAddresses(const OneKeyPlan& plan) override { planned.push_back(plan.strIP); }
@@ -82,6 +83,7 @@ public:
     CameraEntry shown{};
     std::vector<CameraEntry> refreshed;
     std::string strName;      // ReadGeneral writes it as the camera's new name
+    std::string strIP;        // and this as its new address
     std::wstring strRefusal;  // ReadGeneral refuses with it
     bool bStaleAnswer = false;
     int nReads = 0, nRestored = 0, nCancelled = 0;
@@ -152,8 +154,18 @@ class CMainFakeDispatcher : public IDispatcher {
 public:
     void Post(std::function<void()> fn) override {
         std::lock_guard<std::mutex> lk(m_mu);
+        ++m_nPosts;
         m_queue.push_back(std::move(fn));
         m_cv.notify_one();
+    }
+    // Nothing posted waits.
+    bool Idle() {
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_queue.empty();
+    }
+    int Posts() {
+        std::lock_guard<std::mutex> lk(m_mu);
+        return m_nPosts;
     }
     // Runs posted work until pred holds or ms of real time passed; returns pred().
     bool RunUntil(const std::function<bool()>& pred, int ms) {
@@ -181,6 +193,7 @@ private:
     std::mutex m_mu;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_queue;
+    int m_nPosts = 0;
 };
 
 // Adapters the test sets and may change while the presenter runs.
@@ -264,6 +277,11 @@ protected:
             },
             ms);
         return row;
+    }
+    // One Key Set up to its end: the check of the link answered and the command went on.
+    void OneKeySet() {
+        presenter->OnOneKeySet();
+        EXPECT_TRUE(Run([&] { return !presenter->AddressChecking(); }, 10000));
     }
     bool Select(const std::string& ip) {
         const int row = RowOf(ip);

@@ -211,7 +211,7 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
         // Yes to 152, no to the proposal; without a proposal, the login is cancelled.
         prompts.answers = {true, false};
         prompts.bLoginOk = false;
-        presenter->OnOneKeySet();
+        OneKeySet();
         ASSERT_EQ(pages.planned.size(), 1u);
         EXPECT_EQ(pages.planned[0], c.planned);
         ASSERT_EQ(prompts.boxes.size(), c.nQuestion ? 2u : 1u);
@@ -228,7 +228,7 @@ TEST_F(MainPresenterTest, OneKeySetPlansAFreeHostAddressAndCancelPutsTheFieldsBa
     ASSERT_TRUE(Select(ips[0]));
     prompts.answers = {true, true};
     prompts.bLoginOk = true;
-    presenter->OnOneKeySet();
+    OneKeySet();
     ASSERT_TRUE(Run([&] { return prompts.Count(LoadStrId(123)) == 1; }));
     EXPECT_EQ(sim.Cam(0).ip, "127.0.0.55");
     EXPECT_EQ(sim.Cam(0).mask, "255.255.255.0");
@@ -243,7 +243,7 @@ TEST_F(MainPresenterTest, OneKeySetOnAnAddressOfOtherThanFourNumbersSaysWhy) {
     presenter->Session().PostMessage(WM_SEARCH_RESULT, SEARCH_EVENT_FOUND,
                                      reinterpret_cast<zv::LPARAM>(block));
     ASSERT_TRUE(Select("10.0.0"));
-    presenter->OnOneKeySet();
+    OneKeySet();
     ASSERT_EQ(prompts.boxes.size(), 2u);
     EXPECT_EQ(prompts.boxes[1].kind, BoxKind::Warning);
     EXPECT_EQ(prompts.boxes[1].text, ArgText(303, {L"127.0.0.1", L"10.0.0"}));

@@ -191,6 +191,8 @@ TEST_F(WinFlowsTest, OneKeySetMovesABoxCameraToAFreeAddressOfThePcsSubnet) {
     Click(dlg->Hwnd(), 1021);
     ASSERT_FALSE(prompts.boxes.empty());
     EXPECT_EQ(prompts.boxes[0], LoadStrId(152));
+    // The link is asked about the planned address first.
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->Presenter().AddressChecking(); }, 10000));
     EXPECT_EQ(prompts.nLogins, 1);
     ASSERT_TRUE(PumpUntil([&] { return BoxSaid(123); }, 10000)) << prompts.boxes.back().size();
     ASSERT_TRUE(PumpUntil([&] { return IpOf(cam).rfind("10.0.0.", 0) == 0; }, 20000)) << IpOf(cam);

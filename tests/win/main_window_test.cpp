@@ -131,8 +131,13 @@ TEST_F(WinWindowTest, TabsSwitchPagesAndEditedFieldsReachApply) {
     EXPECT_TRUE(dlg->General().Model().IsEdited(kGenIP));
     EXPECT_FALSE(dlg->General().Model().IsEdited(kGenName));
     Click(dlg->Hwnd(), IDOK);
+    // The link is asked about the new address first.
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->Presenter().AddressChecking(); }, 10000));
     EXPECT_EQ(prompts.nLogins, 1);
-    EXPECT_TRUE(dlg->Presenter().Session().RequestWaiting());
+    // The request went out: still waiting, or its outcome already came (this test's
+    // camera is not on the link: its send may have failed by the time the pump returns).
+    EXPECT_TRUE(dlg->Presenter().Session().RequestWaiting() ||
+                dlg->Presenter().Session().SettingsResult() != 0);
 
     // A refused value: Apply says why in a box and sends nothing more.
     ::SetDlgItemTextW(dlg->General().Hwnd(), kIdGenPort, L"70000");

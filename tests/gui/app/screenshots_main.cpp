@@ -127,6 +127,7 @@ void MisplacedShots(const QString& dir, const char* name, CGrabbedBoxes& boxes) 
     boxes.m_prefix = QString::fromStdWString(LoadStrId(207)).section('%', 0, 0);
     boxes.m_path = file("onekey-proposal");
     QTest::mouseClick(dlg.findChild<QPushButton*>("btn1021_onekey"), Qt::LeftButton);
+    WaitUntil([&] { return !dlg.Presenter().AddressChecking(); }, 10000);  // the link asked first
     boxes.m_prefix.clear();
     // A change that is seen, and one the camera accepts and ignores.
     for (const char* ip : {sim.cams[7].ip.c_str(), sim.cams[6].ip.c_str()}) {

@@ -156,8 +156,10 @@ protected:
     camsim::SimCamera Cam(SimFleet& sim, size_t i) {
         return sim.fleet.With([&](std::vector<camsim::SimCamera>& v) { return v[i]; });
     }
+    // Clicks the button; a command that asks the link first runs on to its end.
     void Press(const char* name) {
         QTest::mouseClick(dlg->findChild<QPushButton*>(name), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !dlg->Presenter().AddressChecking(); }, 10000));
     }
     CDlgBasicInfo& Page() { return *dlg->PageGeneral(); }
 
