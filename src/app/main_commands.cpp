@@ -93,7 +93,8 @@ bool CMainPresenter::SelectedCamera(CameraEntry& out) {
     const int nSel = list.CurSel();
     if (nSel < 0 || nSel >= list.Count()) return false;
     out = list.Cameras()[size_t(nSel)];
-    return true;
+    // A device of WS-Discovery is listed, never changed: no command of ours reaches it.
+    return !IsDeviceRow(out);
 }
 
 bool CMainPresenter::StillSelected(const CameraEntry& working) {

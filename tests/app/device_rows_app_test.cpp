@@ -154,9 +154,14 @@ TEST_F(DeviceWindow, DeviceRowShowsWhatIsKnownAndRefusesEveryRequest) {
     EXPECT_GT(view.status.size(), LoadStrId(462).size());
     EXPECT_TRUE(view.bWarning);
 
-    // Apply reached anyway (a front end that forgot the button): nothing waits for an
-    // answer, nothing was sent.
+    // Apply and One Key Set reached anyway (a front end that forgot the button): no
+    // question, no login, nothing waits for an answer, nothing was sent.
+    const size_t nBoxes = prompts.boxes.size();
     presenter->OnApply();
+    presenter->OnOneKeySet();
+    EXPECT_EQ(prompts.boxes.size(), nBoxes);
+    EXPECT_EQ(prompts.nLogins, 0);
+    EXPECT_FALSE(presenter->AddressChecking());
     EXPECT_FALSE(presenter->Session().RequestWaiting());
     std::wstring ip;
     int port = 0;
