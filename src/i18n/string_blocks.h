@@ -12,11 +12,12 @@ struct StringBlock {
 
 // The blocks, and their first ids: the main window and its commands 300-329, the camera
 // pages and the login 330-349, the upgrade pages and jobs 350-369, the command line
-// 370-389.
+// 370-389, how a job ended when it did not end by itself 480-499.
 extern const StringBlock kMainWindowStrings;
 extern const StringBlock kPageStrings;
 extern const StringBlock kUpgradeStrings;
 extern const StringBlock kCommandLineStrings;
+extern const StringBlock kJobEndStrings;
 
 // The text of nId in language column nColumn (0-3); null when no block holds nId.
 const wchar_t* FindBlockString(int nColumn, int nId);

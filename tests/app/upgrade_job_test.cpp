@@ -341,4 +341,46 @@ TEST_F(UpgradeJobTest, FileJobReportsUploadProgress) {
     EXPECT_EQ(ticks.back().nTotal, 200 * 1024);
 }
 
+// A job stopped at any step ends as stopped, in its handle and in the driver, with the
+// text saying so: never in a status the pages read as running (before the first answer,
+// in the restart wait), nor as a failure of the camera (mid-upload).
+TEST_F(UpgradeJobTest, StoppedJobEndsAsStoppedAtEveryStep) {
+    const std::string path = TempPath("slow.bin");
+    std::ofstream(path, std::ios::binary) << std::string(400 * 1024, 'x');
+    Change([](camsim::SimCamera& c) { c.readBytesPerSec = 20 * 1024; });
+    struct Case {
+        const char* name;
+        bool bFile;
+        int32_t nStopAt;  // the job is stopped once a tick shows this status
+    } cases[] = {{"asking the camera", false, UPG_STATUS_START},
+                 {"restart wait", false, UPG_STATUS_SYS_REBOOTING},
+                 {"upload", true, UPG_STATUS_SYS_UPGRADING}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUpgradeJob job(c.bFile ? UpgradeJobKind::StatusLine : UpgradeJobKind::Log, kCatalogueIp);
+        CRecorder rec(job);
+        job.SetListener(&rec);
+        const UpgradeTask task =
+            c.bFile ? CUpgradeJob::FileTask(true, path) : CUpgradeJob::OnlineTask(Entry());
+        ASSERT_EQ(job.Start(Entry(), task, L"admin", L"123456"), JobStart::Started);
+        auto seen = [&] {
+            for (const UpgradeTick& t : rec.Ticks())
+                if (t.nStatus == c.nStopAt) return true;
+            return false;
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen() && !job.Finished() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(seen());
+        ASSERT_FALSE(job.Finished());
+        job.Stop();
+        EXPECT_FALSE(job.Finished());  // it did not end by itself
+        EXPECT_EQ(job.Handle().m_nStatus, UPG_STATUS_ABORTED);
+        EXPECT_EQ(job.FinalStatus(), UPG_STATUS_ABORTED);
+        EXPECT_EQ(job.FinalText(), LoadStrId(480));
+        EXPECT_FALSE(upg::SmartStatusText(job.FinalStatus()).bGoOn);
+        EXPECT_FALSE(upg::ManualStatusText(job.FinalStatus()).bGoOn);
+    }
+}
+
 }  // namespace
