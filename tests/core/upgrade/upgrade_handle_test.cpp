@@ -286,7 +286,10 @@ TEST_F(UpgradeTest, AbortEndsTheJobPromptly) {
     }
 }
 
-TEST_F(UpgradeTest, DhcpCameraIsFollowedToItsNewAddress) {
+// Each request goes to the target the engine holds when it starts: a target moved during
+// the restart wait is where the camera is found again; left alone, the old address is
+// polled until the wait gives up.
+TEST_F(UpgradeTest, RequestsGoWhereTheTargetPointsWhenTheyStart) {
     Change(0, [](camsim::SimCamera& c) {
         c.dhcp = 1;
         c.dhcpNextIp = "127.0.10.77";
@@ -299,25 +302,21 @@ TEST_F(UpgradeTest, DhcpCameraIsFollowedToItsNewAddress) {
         CUpgradeHandle h(kCatalogueIp);
         UpgradeTarget target = TargetOf(0);
         ASSERT_EQ(target.bDhcp, 1);
-        // What the page's timer does once a second: look the camera up by its MAC in
-        // the live list (here: the fleet, which answers only while the camera is up).
-        std::atomic<bool> stop{false};
-        std::thread page([&] {
-            UpgradeTarget mine = target;
-            while (!stop) {
-                zv::Sleep(1000);
-                if (!follow) continue;
-                camsim::SimCamera cam = Cam(0);
-                if (cam.silent) continue;
-                if (upg::UpdateTargetAddress(mine, zv::AnsiToWide(cam.ip), cam.httpPort))
-                    h.SetTarget(mine);
-            }
-        });
         StatusSampler sampler(h);
         Start(h, target, OnlineTask());
+        if (follow) {
+            // Moved while the camera restarts, as the job driver moves a DHCP camera it
+            // finds by its MAC (that lookup is tested with the driver).
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (h.m_nStatus != UPG_STATUS_SYS_REBOOTING &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(h.m_nStatus.load(), UPG_STATUS_SYS_REBOOTING);
+            UpgradeTarget moved = target;
+            zv::CopyToField(moved.szHost, "127.0.10.77");
+            h.SetTarget(moved);
+        }
         EXPECT_TRUE(WaitJobEnd(h));
-        stop = true;
-        page.join();
         h.ReleaseUpgradeThread();
         if (follow) {
             EXPECT_EQ(sampler.Seen().back(), UPG_STATUS_DONE);
