@@ -1,17 +1,14 @@
 #include "upgrade/delay_func.h"
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../thread_state.h"
 #include "base/clock.h"
 #include "trace_capture.h"
 #include "upgrade/base_lock.h"
@@ -240,16 +237,6 @@ TEST_F(DelayFuncTest, CallbackNeedsBothFunctionAndUser) {
     timer.ReleaseTimer();
 }
 
-// The thread with this id (0: not known yet) sleeps in the kernel (state S), as a thread
-// waiting for a lock does.
-bool AsleepInKernel(pid_t tid) {
-    if (tid == 0) return false;
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');  // the name may hold spaces and parentheses
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
-}
-
 TEST(BaseLock, HolderMayReenterAndOthersWaitForTheLastUnlock) {
     CBaseCS cs;
     IBaseLock& lock = cs;
@@ -258,14 +245,14 @@ TEST(BaseLock, HolderMayReenterAndOthersWaitForTheLastUnlock) {
     std::atomic<bool> got{false};
     std::atomic<pid_t> tid{0};
     std::thread other([&] {
-        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        tid = testsupport::ThisThreadId();
         CAutoLock hold(cs);
         got = true;
     });
     lock.Unlock();
     // The other thread asleep in its Lock: were one unlock enough, it would be in.
     const uint64_t end = zv::TickCount64() + 20000;
-    while (!got && !AsleepInKernel(tid) && zv::TickCount64() < end) zv::Sleep(1);
+    while (!got && !testsupport::AsleepInKernel(tid) && zv::TickCount64() < end) zv::Sleep(1);
     EXPECT_FALSE(got) << "still held once";
     lock.Unlock();
     other.join();
