@@ -124,6 +124,32 @@ void CUpgradeJob::Stop() {
     m_upgrade.m_pfnStatus = nullptr;
     m_upgrade.m_pStatusUser = nullptr;
     m_bStarted = false;
+    if (!m_bFinished) RecordStop();
+}
+
+// Stopped before the timer saw an end: the worker's last status is the job's end (an
+// abort, or the end it reached just then), never the "running" it was last shown in.
+void CUpgradeJob::RecordStop() {
+    int32_t s = m_upgrade.m_nStatus;
+    upg::StatusTextRule rule = RuleFor(s);
+    if (rule.bGoOn) {
+        s = UPG_STATUS_ABORTED;
+        rule = RuleFor(s);
+    }
+    std::wstring text = StatusText(rule, s, m_upgrade.Ticks());
+    std::lock_guard<std::mutex> lk(m_mu);
+    m_strFinal = std::move(text);
+    m_nFinal = s;
+}
+
+upg::StatusTextRule CUpgradeJob::RuleFor(int32_t s) const {
+    return m_kind == UpgradeJobKind::Log ? upg::SmartStatusText(s) : upg::ManualStatusText(s);
+}
+
+std::wstring CUpgradeJob::StatusText(const upg::StatusTextRule& rule, int32_t s, int32_t ticks) {
+    const std::wstring text = rule.nStringId ? LoadStrId(rule.nStringId) : std::wstring();
+    return upg::FormatStatusText(rule, text, s, ticks, m_upgrade.SysVersion(),
+                                 m_upgrade.LatestName());
 }
 
 std::wstring CUpgradeJob::FinalText() {
@@ -177,11 +203,8 @@ int CUpgradeJob::OnTimer() {
     const int32_t s = tick.nStatus;
     RefreshTarget();
     RememberAccount(s);
-    const upg::StatusTextRule rule =
-        m_kind == UpgradeJobKind::Log ? upg::SmartStatusText(s) : upg::ManualStatusText(s);
-    const std::wstring text = rule.nStringId ? LoadStrId(rule.nStringId) : std::wstring();
-    tick.strText = upg::FormatStatusText(rule, text, s, tick.nTicks, m_upgrade.SysVersion(),
-                                         m_upgrade.LatestName());
+    const upg::StatusTextRule rule = RuleFor(s);
+    tick.strText = StatusText(rule, s, tick.nTicks);
     tick.strStamp = upg::LogTimeStamp();
     tick.line = LineFor(s);
     tick.bFinal = !rule.bGoOn;

@@ -18,6 +18,7 @@
 #include "discovery/camera_types.h"
 #include "upgrade/delay_func.h"
 #include "upgrade/upgrade_handle.h"
+#include "upgrade/upgrade_status.h"
 
 // Which status table the job's texts come from.
 enum class UpgradeJobKind {
@@ -93,6 +94,8 @@ public:
     bool Running() const { return m_bStarted; }
     // The timer saw a final status.
     bool Finished() const { return m_bFinished; }
+    // After the end, or after a Stop: the job's last status and its text. A job stopped
+    // before its end reads UPG_STATUS_ABORTED (unless it reached an end just then).
     int32_t FinalStatus() const { return m_nFinal; }
     std::wstring FinalText();
     // The camera's address as the job last knew it.
@@ -115,6 +118,9 @@ private:
     void RememberAccount(int32_t s);
     LogLineAction LineFor(int32_t s);
     JobStart StartThreads();
+    void RecordStop();
+    upg::StatusTextRule RuleFor(int32_t s) const;
+    std::wstring StatusText(const upg::StatusTextRule& rule, int32_t s, int32_t ticks);
 
     const UpgradeJobKind m_kind;
     CUpgradeHandle m_upgrade;

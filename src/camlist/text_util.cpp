@@ -15,6 +15,13 @@ bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
+// Hangul vowel and final jamo join the initial consonant before them into one syllable
+// of two columns, as terminals show them (libutf8proc 2.8, as Debian ships it, counts
+// them as one column each).
+bool ConjoiningJamo(char32_t c) {
+    return (c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF);
+}
+
 #ifdef _WIN32
 // The Windows console measures characters itself; the CLI there keeps to these ranges,
 // which match its East Asian double-width cells.
@@ -40,13 +47,14 @@ bool InRanges(char32_t c, const Range (&ranges)[N]) {
 }
 
 int Columns(char32_t c) {
-    if (InRanges(c, kZeroWidth)) return 0;
+    if (ConjoiningJamo(c) || InRanges(c, kZeroWidth)) return 0;
     return InRanges(c, kWide) ? 2 : 1;
 }
 #else
 // The Unicode data of libutf8proc: every combining mark, emoji and wide character, kept
 // current by the distribution rather than by hand.
 int Columns(char32_t c) {
+    if (ConjoiningJamo(c)) return 0;
     if (c > 0x10FFFF) return 1;
     return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
 }

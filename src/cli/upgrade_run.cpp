@@ -50,10 +50,18 @@ JobStart CUpgradeRun::Start(const CameraEntry& entry, const UpgradeTask& task,
     return m_job.Start(entry, task, strUser, strPwd);
 }
 
+// A job stopped before its end gets its last log line here (the timer that writes the
+// others is already off): how it ended, never a status that reads as running.
 void CUpgradeRun::Stop() {
+    const bool bCut = m_job.Running() && !m_job.Finished();
     m_job.Stop();
     std::lock_guard<std::mutex> lk(m_outMu);
     EndInPlaceLine();
+    if (!bCut) return;
+    std::fprintf(
+        stdout, "%s\n",
+        zv::WideToOem(m_strPrefix + upg::LogTimeStamp() + TerminalSafe(m_job.FinalText())).c_str());
+    std::fflush(stdout);
 }
 
 // Worker thread: true goes on with the upgrade.

@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <climits>
-#include <cstdio>
-#include <cstring>
 
 #include "base/clock.h"
 #include "base/number_text.h"
@@ -38,26 +38,45 @@ constexpr int kMoreFlag = MSG_MORE;
 constexpr int kMoreFlag = 0;
 #endif
 
-constexpr int kPollStepMs = 50;
+// No event tells that the peer acknowledged sent bytes: the wait for that looks every
+// step.
+constexpr uint64_t kAckCheckMs = 50;
+#ifdef _WIN32
+// A local shutdown is not known to end a WSAPoll there: a wait looks at the stop flag at
+// least this often.
+constexpr uint64_t kStopCheckMs = 50;
+constexpr short kIn = POLLRDNORM;
+constexpr short kOut = POLLWRNORM;
+#else
+// An abort shuts the socket down, which ends the poll at once: a wait blocks until its
+// event or its deadline.
+constexpr uint64_t kStopCheckMs = UINT64_MAX;
+constexpr short kIn = POLLIN;
+constexpr short kOut = POLLOUT;
+#endif
 constexpr size_t kRecvChunk = 4096;
 
 // Program-time milliseconds as real microseconds (tests run time faster, see clock.h).
-long long ScaledMicros(long long ms) {
-    long long us = static_cast<long long>(ms * 1000 / zv::TimeScale());
+long long ScaledMicros(uint64_t ms) {
+    if (ms == 0) return 0;
+    long long us = static_cast<long long>(static_cast<double>(ms) * 1000 / zv::TimeScale());
     return us < 1 ? 1 : us;
 }
 
 // poll() instead of select(): a descriptor above FD_SETSIZE must not overrun an fd_set.
-int PollOne(zv::socket_t s, bool forWrite, long long timeoutUs, short& revents) {
+// Waits at most ms program milliseconds for one of events (kIn, kOut).
+int PollOne(zv::socket_t s, short events, uint64_t ms, short& revents) {
+    const long long timeoutUs = ScaledMicros(std::min(ms, kStopCheckMs));
 #ifdef _WIN32
     WSAPOLLFD p{};
     p.fd = s;
-    p.events = forWrite ? POLLWRNORM : POLLRDNORM;
-    int r = WSAPoll(&p, 1, static_cast<INT>((timeoutUs + 999) / 1000));
+    p.events = events;
+    int r =
+        WSAPoll(&p, 1, static_cast<INT>(std::min<long long>((timeoutUs + 999) / 1000, INT_MAX)));
 #else
     pollfd p{};
     p.fd = s;
-    p.events = forWrite ? POLLOUT : POLLIN;
+    p.events = events;
     timespec ts{static_cast<time_t>(timeoutUs / 1000000),
                 static_cast<long>(timeoutUs % 1000000) * 1000};
     int r = ppoll(&p, 1, &ts, nullptr);
@@ -65,6 +84,13 @@ int PollOne(zv::socket_t s, bool forWrite, long long timeoutUs, short& revents) 
     revents = p.revents;
     if (r > 0 && (p.revents & POLLNVAL)) return -1;
     return r;
+}
+
+// A connect that failed also reads as writable: only a socket with a peer is connected.
+bool HasPeer(zv::socket_t s) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    return getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len) == 0;
 }
 
 bool SetNonBlocking(zv::socket_t s, bool on) {
@@ -77,84 +103,12 @@ bool SetNonBlocking(zv::socket_t s, bool on) {
 #endif
 }
 
-// Bytes that can be read at once, or -1.
-long BytesAvailable(zv::socket_t s) {
-#ifdef _WIN32
-    u_long n = 0;
-    return ioctlsocket(s, FIONREAD, &n) == 0 ? static_cast<long>(n) : -1;
-#else
-    int n = 0;
-    return ioctl(s, FIONREAD, &n) == 0 ? n : -1;
-#endif
-}
-
 void ShutdownBoth(zv::socket_t s) {
 #ifdef _WIN32
     shutdown(s, SD_BOTH);
 #else
     shutdown(s, SHUT_RDWR);
 #endif
-}
-
-bool LookUpName(const std::string& host, in_addr& out) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* res = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
-    out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
-    freeaddrinfo(res);
-    return true;
-}
-
-// A name lookup in flight; shared with the thread that runs it.
-struct NameLookup {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool bDone = false;
-    bool bFound = false;
-    in_addr addr{};
-};
-
-// The resolver runs on a thread of its own that nobody joins, so a stop (or the request's
-// deadline) ends the wait at once instead of after the resolver's own time-outs; a lookup
-// left behind ends by itself and frees what it shares.
-bool ResolveIPv4(const std::string& host, in_addr& out, const std::atomic<uint8_t>& bStop,
-                 uint64_t nDeadline) {
-    if (std::optional<uint32_t> a = zv::ParseIpv4(host)) {
-        out.s_addr = htonl(*a);
-        return true;
-    }
-    // A name whose last label starts with a digit is a malformed address ("010.1.1.1",
-    // "0x7f.1"), which the resolver would read as octal or hexadecimal: refused.
-    const size_t lastDot = host.rfind('.');
-    const size_t top = lastDot == std::string::npos ? 0 : lastDot + 1;
-    if (top < host.size() && host[top] >= '0' && host[top] <= '9') return false;
-    auto lookup = std::make_shared<NameLookup>();
-    try {
-        std::thread([lookup, host] {
-            in_addr found{};
-            bool ok = LookUpName(host, found);
-            std::lock_guard<std::mutex> lk(lookup->mu);
-            lookup->bFound = ok;
-            lookup->addr = found;
-            lookup->bDone = true;
-            lookup->cv.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return LookUpName(host, out);
-    }
-    std::unique_lock<std::mutex> lk(lookup->mu);
-    while (!lookup->bDone && !bStop) {
-        uint64_t now = zv::TickCount64();
-        if (now >= nDeadline) return false;
-        // The stop flag is only read, so the wait looks at it every poll step.
-        uint64_t slice = std::min<uint64_t>(nDeadline - now, kPollStepMs);
-        lookup->cv.wait_for(lk, std::chrono::microseconds(ScaledMicros(static_cast<long long>(slice))));
-    }
-    if (!lookup->bDone || !lookup->bFound) return false;
-    out = lookup->addr;
-    return true;
 }
 
 // What a reply that ended in this state leaves as code.
@@ -264,8 +218,16 @@ void CCgiSock::CloseSocket() {
 
 void CCgiSock::Abort() {
     m_bStop = 1;
+    m_lookup.Stop();
     std::lock_guard<std::mutex> lk(m_sockMu);
     if (m_hSocket != zv::kNoSocket) ShutdownBoth(m_hSocket);
+    m_stopCv.notify_all();
+}
+
+void CCgiSock::SleepUnlessStopped(uint64_t untilMs) {
+    std::unique_lock<std::mutex> lk(m_sockMu);
+    for (uint64_t now = zv::TickCount64(); !m_bStop && now < untilMs; now = zv::TickCount64())
+        m_stopCv.wait_for(lk, std::chrono::microseconds(ScaledMicros(untilMs - now)));
 }
 
 CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
@@ -274,20 +236,31 @@ CCgiSock::Wait CCgiSock::WaitReady(bool forWrite, uint64_t sinceMs) {
     // A full send buffer turns writable only once much of it has drained; the peer taking
     // any of it already counts as progress.
     long pending = forWrite ? zv::PendingSendBytes(s) : -1;
+    // A write wait also wakes when the peer answers, until an answer is seen that does not
+    // refuse the request (it stays readable from then on).
+    short events = forWrite ? static_cast<short>(kOut | kIn) : kIn;
     while (!m_bStop) {
         uint64_t now = zv::TickCount64();
         if (now >= m_nDeadline) return kPastDeadline;
         if (now - sinceMs >= silenceMs) return kSilent;
-        uint64_t left = std::min<uint64_t>(
-            {m_nDeadline - now, sinceMs + silenceMs - now, static_cast<uint64_t>(kPollStepMs)});
         short revents = 0;
-        int r = PollOne(s, forWrite, ScaledMicros(static_cast<long long>(left)), revents);
+        int r = PollOne(s, events, std::min(m_nDeadline, sinceMs + silenceMs) - now, revents);
         if (r < 0) {
-            TraceOut("\n WaitValidConnect error");
+            TraceOut("\n WaitReady error");
             return kWaitError;
         }
-        if (r > 0) return kReady;
-        if (forWrite && RefusedEarly()) return kRefused;
+        if (r > 0 && (!forWrite || (revents & ~kIn) != 0)) return kReady;
+        if (r > 0) {
+            bool bPartial = false;
+            if (RefusedEarly(&bPartial)) return kRefused;
+            // The rest of a status line comes soon; an answer that does not refuse is no
+            // event for this wait.
+            if (bPartial)
+                SleepUnlessStopped(zv::TickCount64() + kAckCheckMs);
+            else
+                events = kOut;
+            continue;
+        }
         if (long now2 = forWrite ? zv::PendingSendBytes(s) : -1; now2 >= 0 && now2 < pending) {
             pending = now2;
             sinceMs = zv::TickCount64();
@@ -323,7 +296,7 @@ bool CCgiSock::DrainSendQueue() {
         uint64_t now = zv::TickCount64();
         if (m_bStop || now >= m_nDeadline || now - lastProgress >= silenceMs) return false;
         short revents = 0;
-        int r = PollOne(s, false, ScaledMicros(kPollStepMs), revents);
+        int r = PollOne(s, kIn, kAckCheckMs, revents);
         if (r < 0) return false;
         if (r > 0) return true;  // the reply begins (or the peer closed): read it next
         long pending = zv::PendingSendBytes(s);
@@ -345,36 +318,24 @@ int CCgiSock::ParseUrl(const std::string& url, std::string& host, int& port, std
     return 1;
 }
 
-int CCgiSock::WaitValidConnect(bool forWrite, zv::socket_t s, int minBytes) {
-    uint32_t start = zv::GetTickCount();
-    long long limitMs = static_cast<long long>(m_nTimeout) * 1000;
-    long long emptyLimit = limitMs / kPollStepMs;
-    long long empty = 0;
-    while (!m_bStop) {
-        zv::Sleep(1);
+// A refused connection reports its error at once and nothing after it: it waits the
+// time-out out asleep, so that a camera that is restarting is asked again no sooner.
+bool CCgiSock::WaitConnected(zv::socket_t s) {
+    const uint64_t end =
+        std::min(m_nDeadline,
+                 zv::TickCount64() + static_cast<uint64_t>(m_nTimeout > 0 ? m_nTimeout : 0) * 1000);
+    for (uint64_t now = zv::TickCount64(); !m_bStop && now < end; now = zv::TickCount64()) {
         short revents = 0;
-        int r = PollOne(s, forWrite, ScaledMicros(kPollStepMs), revents);
+        int r = PollOne(s, kOut, end - now, revents);
         if (r < 0) {
-            TraceOut("\n WaitValidConnect error");
-            return 0;
+            TraceOut("\n WaitConnected error");
+            return false;
         }
-        if (r > 0 && forWrite) {
-            // A failed connect also reads as writable here; only a socket with a peer
-            // counts, so that a refused connection waits out the time-out.
-            sockaddr_in peer{};
-            socklen_t len = sizeof peer;
-            if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len) == 0) return 1;
-            zv::Sleep(kPollStepMs);
-            r = 0;
-        }
-        if (r == 0) {
-            if (++empty >= emptyLimit) return 0;
-            continue;
-        }
-        if (BytesAvailable(s) > minBytes) return 1;
-        if (static_cast<long long>(zv::GetTickCount() - start) >= limitMs) return 0;
+        if (r == 0) continue;
+        if (HasPeer(s)) return true;
+        SleepUnlessStopped(end);
     }
-    return 0;
+    return false;
 }
 
 int CCgiSock::ConnectServer(const std::string& host, int port) {
@@ -399,9 +360,10 @@ int CCgiSock::ConnectServer(const std::string& host, int port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (!ResolveIPv4(host, addr.sin_addr, m_bStop, m_nDeadline)) return 0;  // stays 9; closed at the request's end
+    if (!m_lookup.Resolve(host, addr.sin_addr, m_bStop, m_nDeadline))
+        return 0;  // stays 9; closed at the request's end
     ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    if (!WaitValidConnect(true, s, 0)) {
+    if (!WaitConnected(s)) {
         CloseSocket();
         m_nRetVal = RET_CONNECT_TIMEOUT;
         return 0;
@@ -442,15 +404,18 @@ int CCgiSock::ReceiveReply(ReplyReader& reader, BodySink sink, void* user) {
 
 bool CCgiSock::ReplyBegun() {
     short revents = 0;
-    return PollOne(Socket(), false, 0, revents) > 0;
+    return PollOne(Socket(), kIn, 0, revents) > 0;
 }
 
-bool CCgiSock::RefusedEarly() {
+bool CCgiSock::RefusedEarly(bool* pPartial) {
     if (!ReplyBegun()) return false;
     char line[16];
     long n = recv(Socket(), line, static_cast<int>(sizeof line), MSG_PEEK);
     if (n == 0) return true;  // closed: nobody takes the rest
-    if (n < static_cast<long>(sizeof line)) return false;  // not yet readable; look again
+    if (n < static_cast<long>(sizeof line)) {
+        if (pPartial) *pPartial = n > 0;
+        return false;  // not yet readable; look again
+    }
     int status = StatusOf(std::string_view(line, sizeof line));
     return status != 0 && StatusLineCode(status) != RET_OK;
 }

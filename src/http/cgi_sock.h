@@ -5,6 +5,7 @@
 // m_nRetVal.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "base/socket_compat.h"
 #include "http/http_parse.h"
 #include "http/http_reply.h"
+#include "http/name_lookup.h"
 #include "http/result_codes.h"
 
 class CCgiSock {
@@ -50,7 +52,6 @@ public:
     // Internal steps, public for tests.
     int ParseUrl(const std::string& url, std::string& host, int& port, std::string& path);
     int ConnectServer(const std::string& host, int port);
-    int WaitValidConnect(bool forWrite, zv::socket_t s, int minBytes);
     void RecvReply();
 
     // Time-outs measure silence: a request fails when its peer accepts or sends no byte
@@ -82,7 +83,11 @@ private:
     void BeginRequest(int timeout);
     void CloseSocket();
     zv::socket_t Socket();
-    // Waits until the socket can be read (or written), polling in 50 ms steps. Silence
+    // Waits until the connection is made (true), for at most m_nTimeout seconds.
+    bool WaitConnected(zv::socket_t s);
+    // Sleeps until untilMs (program milliseconds) or an abort.
+    void SleepUnlessStopped(uint64_t untilMs);
+    // Waits until the socket can be read (or written), or an abort. Silence
     // counts from sinceMs (program milliseconds). A write wait ends (kRefused) once the
     // peer has answered with a refusal: it will not take the rest.
     Wait WaitReady(bool forWrite, uint64_t sinceMs);
@@ -93,8 +98,9 @@ private:
     // going out.
     bool ReplyBegun();
     // True when the peer has closed, or has already answered with a status line that
-    // refuses the request. An early 2xx answer does not stop the request.
-    bool RefusedEarly();
+    // refuses the request. An early 2xx answer does not stop the request. *pPartial: less
+    // than a status line has come yet.
+    bool RefusedEarly(bool* pPartial = nullptr);
     // Reads one reply into reader, handing decoded body bytes to sink. RET_OK when it is
     // complete, RET_NONE when aborted, else the failure code.
     int ReceiveReply(zv::http::ReplyReader& reader, BodySink sink, void* user);
@@ -108,6 +114,8 @@ private:
     // the stop flag ended it.
     int SendFileBody(std::FILE* f, long long size);
 
-    uint64_t m_nDeadline = 0;  // program milliseconds at which the request gives up
-    std::mutex m_sockMu;       // makes Abort's shutdown and the request's close exclusive
+    uint64_t m_nDeadline = 0;          // program milliseconds at which the request gives up
+    std::mutex m_sockMu;               // makes Abort's shutdown and the request's close exclusive
+    std::condition_variable m_stopCv;  // with m_sockMu: Abort ends SleepUnlessStopped
+    zv::http::CNameLookup m_lookup;
 };

@@ -3,7 +3,8 @@
 const wchar_t* FindBlockString(int nColumn, int nId) {
     static const StringBlock* const kBlocks[] = {&kMainWindowStrings, &kPageStrings,
                                                  &kUpgradeStrings, &kCommandLineStrings,
-                                                 &kAddressGuardStrings, &kDeviceStrings};
+                                                 &kAddressGuardStrings, &kDeviceStrings,
+                                                 &kJobEndStrings};
     if (nColumn < 0 || nColumn > 3) return nullptr;
     for (const StringBlock* b : kBlocks) {
         const auto& texts = b->texts[nColumn];

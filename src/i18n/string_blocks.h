@@ -13,13 +13,14 @@ struct StringBlock {
 // The blocks, and their first ids: the main window and its commands 300-329, the camera
 // pages and the login 330-349, the upgrade pages and jobs 350-369, the command line
 // 370-389, the check of a camera's new address on the link 440-459, the devices found by
-// WS-Discovery 460-479.
+// WS-Discovery 460-479, how a job ended when it did not end by itself 480-499.
 extern const StringBlock kMainWindowStrings;
 extern const StringBlock kPageStrings;
 extern const StringBlock kUpgradeStrings;
 extern const StringBlock kCommandLineStrings;
 extern const StringBlock kAddressGuardStrings;
 extern const StringBlock kDeviceStrings;
+extern const StringBlock kJobEndStrings;
 
 // The text of nId in language column nColumn (0-3); null when no block holds nId.
 const wchar_t* FindBlockString(int nColumn, int nId);

@@ -298,7 +298,7 @@ int CUpgradeHandle::UpgradeWebFirmware() {
     if (int r = RunUpload(m_reqWebUpload, "upgrade_htmls.cgi", m_task.szWebFile,
                           sizeof m_task.szWebFile);
         r != 0) {
-        SetStatus(FailedStatus(r, UPG_STATUS_WEB_FAILED));
+        EndWith(FailedStatus(r, UPG_STATUS_WEB_FAILED));
         return 0;
     }
     ResetTicks();
@@ -333,7 +333,7 @@ int CUpgradeHandle::UpgradeSysFirmware(int32_t method) {
         return 0;
     }
     if (r != 0) {
-        SetStatus(FailedStatus(r, UPG_STATUS_SYS_FAILED));
+        EndWith(FailedStatus(r, UPG_STATUS_SYS_FAILED));
         return 0;
     }
     ResetTicks();
@@ -342,8 +342,9 @@ int CUpgradeHandle::UpgradeSysFirmware(int32_t method) {
     return 1;
 }
 
-void CUpgradeHandle::WaitSteps(int steps) {
+bool CUpgradeHandle::WaitSteps(int steps) {
     if (steps > 0) WaitUnlessStoppedMs(static_cast<uint32_t>(steps) * kStepMs);
+    return !m_bExit;
 }
 
 // One sleep for the whole wait, which an abort or a release ends at once: a job in its
@@ -354,7 +355,13 @@ void CUpgradeHandle::WaitUnlessStoppedMs(uint32_t ms) {
         m_stopEvent.Wait(static_cast<uint32_t>(end - now));
 }
 
-void CUpgradeHandle::WaitUnlessStopped(uint32_t ms) { WaitSteps(static_cast<int>(ms / kStepMs)); }
+bool CUpgradeHandle::WaitUnlessStopped(uint32_t ms) {
+    return WaitSteps(static_cast<int>(ms / kStepMs));
+}
+
+// A request cut short by an abort fails like one the camera refused: once the job is
+// stopped, its end is the stop, never a failure the camera would be blamed for.
+void CUpgradeHandle::EndWith(int32_t status) { SetStatus(m_bExit ? UPG_STATUS_ABORTED : status); }
 
 void CUpgradeHandle::ProcessUpgrade() {
     ClearStatusTexts();
@@ -366,41 +373,33 @@ void CUpgradeHandle::ProcessUpgrade() {
     }
     ResetTicks();
     SetStatus(UPG_STATUS_START);
-    WaitSteps(20);
+    if (!WaitSteps(20)) return SetStatus(UPG_STATUS_ABORTED);
 
-    int r = GetDeviceStatus();
-    if (r != 0) {
-        SetStatus(r);
-        return;
-    }
+    if (int r = GetDeviceStatus(); r != 0) return EndWith(r);
 
     if (m_task.nCheckMode == UPG_CHECK_ONLINE) {
         ResetTicks();
         SetStatus(UPG_STATUS_CONNECTED);
-        WaitSteps(40);
+        if (!WaitSteps(40)) return SetStatus(UPG_STATUS_ABORTED);
         ResetTicks();
         SetStatus(UPG_STATUS_CUR_VERSION);
-        WaitSteps(40);
+        if (!WaitSteps(40)) return SetStatus(UPG_STATUS_ABORTED);
         ResetTicks();
-        if (!QueryLatestFirmware()) {
-            SetStatus(UPG_STATUS_QUERY_FAILED);
-            return;
-        }
+        if (!QueryLatestFirmware()) return EndWith(UPG_STATUS_QUERY_FAILED);
         SetStatus(UPG_STATUS_NEW_VERSION);
-        WaitUnlessStopped(2000);
+        if (!WaitUnlessStopped(2000)) return SetStatus(UPG_STATUS_ABORTED);
         // An order without a server or a file would only make the camera fetch nothing.
-        if (m_task.bSysFirmware && m_task.nSysMethod == UPG_SYS_DOWNLOAD && !HasDownload()) {
-            SetStatus(UPG_STATUS_NO_DOWNLOAD);
-            return;
-        }
+        if (m_task.bSysFirmware && m_task.nSysMethod == UPG_SYS_DOWNLOAD && !HasDownload())
+            return SetStatus(UPG_STATUS_NO_DOWNLOAD);
 
         if (SysVersion() == LatestName()) {
             ConfirmFunc fn = m_pfnConfirm.load();
             void* user = m_pConfirmUser.load();
-            // Runs on this thread and blocks it until the user has answered.
+            // Runs on this thread and blocks it until the user has answered (an abort
+            // answers no).
             if (fn && user && fn(user) != 0) {
                 ResetTicks();
-                SetStatus(UPG_STATUS_CANCELLED);
+                EndWith(UPG_STATUS_CANCELLED);
                 WaitUnlessStopped(1000);
                 return;
             }
@@ -408,10 +407,9 @@ void CUpgradeHandle::ProcessUpgrade() {
     }
 
     int s = m_task.bSysFirmware ? UpgradeSysFirmware(m_task.nSysMethod) : 0;
-    int w = m_task.bWebFirmware ? UpgradeWebFirmware() : 0;
+    int w = m_task.bWebFirmware && !m_bExit ? UpgradeWebFirmware() : 0;
     if (s == 1 || w == 1) {
-        r = WaitDeviceOnline();
-        if (r != 0) return SetStatus(r);
+        if (int r = WaitDeviceOnline(); r != 0) return EndWith(r);
         // A camera that took the download order but restarted with its old firmware has
         // not been upgraded: only the catalogue's version counts as done.
         if (s == 1 && m_task.nCheckMode == UPG_CHECK_ONLINE &&

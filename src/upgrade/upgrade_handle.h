@@ -104,8 +104,11 @@ private:
     bool HasDownload();
     int UpgradeWebFirmware();
     int UpgradeSysFirmware(int32_t method);
-    void WaitUnlessStopped(uint32_t ms);
-    void WaitSteps(int steps);
+    // False when the job was stopped during the wait.
+    bool WaitUnlessStopped(uint32_t ms);
+    bool WaitSteps(int steps);
+    // The job's last status: the given one, or UPG_STATUS_ABORTED once it is stopped.
+    void EndWith(int32_t status);
     void WaitUnlessStoppedMs(uint32_t ms);
 
     int RunStatusQuery();

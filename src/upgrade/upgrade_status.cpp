@@ -40,6 +40,9 @@ bool CommonStatusText(int32_t status, StatusTextRule& out) {
         case UPG_STATUS_DONE:
             out = {176, StatusExtra::None, false};
             return true;
+        case UPG_STATUS_ABORTED:
+            out = {480, StatusExtra::None, false};
+            return true;
         case RET_EMPTY_REPLY:
             out = {214, StatusExtra::None, false};
             return true;

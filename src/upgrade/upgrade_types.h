@@ -25,6 +25,8 @@ constexpr int32_t UPG_STATUS_DONE = 38;
 constexpr int32_t UPG_STATUS_VERSION_UNCHANGED = 39;
 // The catalogue's entry names no download server or no file: no order is sent.
 constexpr int32_t UPG_STATUS_NO_DOWNLOAD = 40;
+// The job was stopped (an abort or a release) before it reached an end of its own.
+constexpr int32_t UPG_STATUS_ABORTED = 41;
 
 // nCheckMode
 constexpr int32_t UPG_CHECK_NONE = 1;    // manual upgrade: no catalogue step

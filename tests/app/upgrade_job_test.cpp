@@ -21,6 +21,7 @@
 #include "i18n/string_table.h"
 #include "upgrade/upgrade_status.h"
 #include "web/catalogue_server.h"
+#include "web/http_conn.h"
 #include "web/web_servers.h"
 
 namespace {
@@ -339,6 +340,54 @@ TEST_F(UpgradeJobTest, FileJobReportsUploadProgress) {
     EXPECT_TRUE(bSawUploading);
     EXPECT_EQ(ticks.back().nSent, 200 * 1024);
     EXPECT_EQ(ticks.back().nTotal, 200 * 1024);
+}
+
+// A job stopped at any step ends as stopped, in its handle and in the driver, with the
+// text saying so: never in a status the pages read as running (before the first answer,
+// in the restart wait), nor as a failure of the camera (mid-upload).
+TEST_F(UpgradeJobTest, StoppedJobEndsAsStoppedAtEveryStep) {
+    // A slower clock than the other jobs': each step stays long enough in real time for
+    // a loaded machine to see it.
+    zv::SetTimeScale(5);
+    const std::string path = TempPath("slow.bin");
+    std::ofstream(path, std::ios::binary) << std::string(400 * 1024, 'x');
+    Change([](camsim::SimCamera& c) { c.readBytesPerSec = 20 * 1024; });
+    struct Case {
+        const char* name;
+        bool bFile;
+        bool bSilent;     // the camera takes the status query and never answers
+        int32_t nStopAt;  // the job is stopped once it is in this status
+    } cases[] = {{"asking the camera", false, true, UPG_STATUS_START},
+                 {"restart wait", false, false, UPG_STATUS_SYS_REBOOTING},
+                 {"upload", true, false, UPG_STATUS_SYS_UPGRADING}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back from the restart the case before ordered (not silent means serving).
+        const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Cam().silent && std::chrono::steady_clock::now() < back)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(Cam().silent);
+        Change(
+            [&](camsim::SimCamera& cam) { cam.webFault = c.bSilent ? camsim::kFaultSilent : 0; });
+        CUpgradeJob job(c.bFile ? UpgradeJobKind::StatusLine : UpgradeJobKind::Log, kCatalogueIp);
+        CRecorder rec(job);
+        job.SetListener(&rec);
+        const UpgradeTask task =
+            c.bFile ? CUpgradeJob::FileTask(true, path) : CUpgradeJob::OnlineTask(Entry());
+        ASSERT_EQ(job.Start(Entry(), task, L"admin", L"123456"), JobStart::Started);
+        auto seen = [&] { return job.Handle().m_nStatus == c.nStopAt; };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen() && job.Handle().IsJobRunning() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(seen());
+        job.Stop();
+        EXPECT_FALSE(job.Finished());  // it did not end by itself
+        EXPECT_EQ(job.Handle().m_nStatus, UPG_STATUS_ABORTED);
+        EXPECT_EQ(job.FinalStatus(), UPG_STATUS_ABORTED);
+        EXPECT_EQ(job.FinalText(), LoadStrId(480));
+        EXPECT_FALSE(upg::SmartStatusText(job.FinalStatus()).bGoOn);
+        EXPECT_FALSE(upg::ManualStatusText(job.FinalStatus()).bGoOn);
+    }
 }
 
 }  // namespace

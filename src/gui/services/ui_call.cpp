@@ -60,7 +60,9 @@ int CUiCall::Call(std::function<int()> fn, int nCancelled) {
     token.reset();
     if (!bPosted) return nCancelled;
     std::unique_lock<std::mutex> lk(shared->mu);
+    ++shared->nWaiting;
     shared->cv.wait(lk, [&] { return slot->bDone || shared->bCancelled; });
+    --shared->nWaiting;
     if (!slot->bDone) {  // abandoned: the queued work must not run after a Reset
         slot->bDone = true;
         slot->nResult = nCancelled;
@@ -72,6 +74,11 @@ void CUiCall::Cancel() {
     std::lock_guard<std::mutex> lk(m_shared->mu);
     m_shared->bCancelled = true;
     m_shared->cv.notify_all();
+}
+
+int CUiCall::Waiting() const {
+    std::lock_guard<std::mutex> lk(m_shared->mu);
+    return m_shared->nWaiting;
 }
 
 void CUiCall::Reset() {

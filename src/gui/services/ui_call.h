@@ -28,12 +28,16 @@ public:
     // Makes calls possible again after a Cancel (a new job starts). Work of the calls
     // cancelled before stays dropped, even when it is still queued.
     void Reset();
+    // Calls of other threads that are posted and wait for the UI thread now (tests wait
+    // for it instead of guessing a time).
+    int Waiting() const;
 
 private:
     struct Shared {
         std::mutex mu;
         std::condition_variable cv;
         bool bCancelled = false;
+        int nWaiting = 0;
     };
     QPointer<QObject> m_pContext;
     std::shared_ptr<Shared> m_shared;

@@ -45,6 +45,8 @@ public:
     QLabel* StatusLine() const { return m_lblStatus; }
     // Bytes of the file sent of its size, in per mille, with the two numbers as its text.
     QProgressBar* UploadBar() const { return m_barUpload; }
+    // A timer's status update waits for the UI thread now.
+    bool UpdateWaiting() const { return m_uiCall.Waiting() > 0; }
 
     int32_t m_nFirmwareKind = 0;  // 0 web UI (1059), 1 system (1060)
     std::wstring m_strUser, m_strPwd;

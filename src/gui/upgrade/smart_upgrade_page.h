@@ -52,6 +52,8 @@ public:
     CUpgradeHandle& Upgrade() { return m_job.Handle(); }
     QListWidget* LogList() const { return m_lstLog; }
     CXPButton* UpgradeButton() const { return m_btnUpgrade; }
+    // A timer's log update waits for the UI thread now.
+    bool UpdateWaiting() const { return m_uiCall.Waiting() > 0; }
 
     // Where the job finds its camera again after a restart and remembers accounts.
     UpgradeContext m_context;

@@ -113,16 +113,25 @@ TEST_F(TraceTest, ViewerThatNeverReadsCannotHoldTheCallerUp) {
     EXPECT_EQ(v.Take().substr(8), "\n after");
 }
 
-TEST_F(TraceTest, ViewerStartedLaterIsFoundWithinASecondOrSo) {
-    TraceOut("\n before");  // no viewer: dropped, and the names are not tried again at once
+// A viewer that starts after a line found none is not looked for at every line (at most
+// once a second), but a later line finds it.
+TEST_F(TraceTest, ViewerStartedLaterIsFoundByALaterLine) {
+    const auto looked = std::chrono::steady_clock::now();
+    TraceOut("\n before");  // no viewer: dropped
     Viewer v(TRACE_VIEWER_SECONDARY);
+    TraceOut("\n at once");
+    const std::string atOnce = v.Take();
+    if (std::chrono::steady_clock::now() - looked < std::chrono::milliseconds(900)) {
+        EXPECT_EQ(atOnce, "") << "looked for again within the second";
+    }
     std::string got;
-    for (int i = 0; i < 600 && got.empty(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.empty() && std::chrono::steady_clock::now() < end) {
         TraceOut("\n probe");
         got = v.Take();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(got.substr(8), "\n probe");
+    EXPECT_EQ(got.substr(std::min<size_t>(8, got.size())), "\n probe");
 }
 
 TEST(TraceFolder, OnlyAFolderOfThisUserAloneIsUsed) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "../thread_state.h"
 #include "camera_fixture.h"
 #include "i18n/string_table.h"
 
@@ -304,11 +305,16 @@ TEST(CameraList, ClearWaitsForAWalkerOnAnotherThread) {
     list.AddCamera(MakeCamera(1, "10.0.0.5"));
     ASSERT_TRUE(list.TryLock());
     std::atomic<bool> bCleared{false};
+    std::atomic<pid_t> tid{0};
     std::thread t([&] {
+        tid = testsupport::ThisThreadId();
         list.Clear();
         bCleared = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The clearing thread asleep (on the list's lock): had it not waited, it would be done.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!bCleared && !testsupport::AsleepInKernel(tid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(bCleared);
     EXPECT_EQ(list.Count(), 1);
     list.Unlock();

@@ -148,15 +148,22 @@ TEST(TerminalColumns, WideCharactersTakeTwoColumnsAndPaddingFollows) {
         {L"\u6771\u4eac\u30ab\u30e1\u30e9", 10},  // Tokyo camera, kanji and katakana
         {L"\uCE74\uBA54\uB77C", 6},               // hangul
         {L"\uFF21\uFF22", 4},                     // full-width Latin
-        {L"Cafe\u0301", 4},                       // e + combining acute
-        {L"Kamera \u0141\u00F3d\u017A", 11},      // Polish letters are narrow
-        {L"\U0001F4F7", 2},                       // emoji
+        // Hangul jamo: an initial consonant is wide, the vowel and final after it join it
+        // into one syllable (as a terminal shows it), in the old and the extended blocks.
+        {L"\u1100", 2},
+        {L"\u1100\u1161\u11A8", 2},
+        {L"\u115F\u1160", 2},
+        {L"\uA960\uD7B0\uD7CB", 2},
+        {L"Cafe\u0301", 4},                   // e + combining acute
+        {L"Kamera \u0141\u00F3d\u017A", 11},  // Polish letters are narrow
+        {L"\U0001F4F7", 2},                   // emoji
 #ifndef _WIN32
         // What the old hand tables missed: emoji outside their two blocks, combining
         // marks of other scripts.
-        {L"\U0001F6F8\U0001F680", 4},          // flying saucer, rocket
-        {L"\u0915\u094D\u0937", 2},            // Devanagari KSSA: the virama is a mark
-        {L"a\u0591b", 2},                       // Hebrew accent
+        {L"\U0001F6F8\U0001F680", 4},  // flying saucer, rocket
+        {L"\u0915\u094D\u0937", 2},    // Devanagari KSSA: the virama is a mark
+        {L"a\u0591b", 2},              // Hebrew accent
+        {L"\u0E01\u0E31", 1},          // Thai vowel sign above
 #endif
         {L"", 0},
     };

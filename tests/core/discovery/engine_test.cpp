@@ -45,6 +45,41 @@ protected:
         return CameraEntry{};
     }
 
+    // Waits until the responder has sent `sent` datagrams, then sends the engine a reply
+    // of no camera (an empty UID) and waits until that one is handed on: whatever reached
+    // the engine before it has been handed on too, so a count taken now is final.
+    bool Settle(uint64_t sent) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (responder.RepliesSent() < sent && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (responder.RepliesSent() < sent) return false;
+        auto markers = [](Collector& c) {
+            size_t n = 0;
+            for (const CameraEntry& e : c.found) n += e.params.szUid[0] == 0;
+            return n;
+        };
+        const size_t before = [&] {
+            std::lock_guard<std::mutex> lk(col.mu);
+            return markers(col);
+        }();
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        const uint8_t reply[4] = {0x44, 0x48, 0x01, 0x08};
+        sendto(s, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        close(s);
+        return col.WaitFor([&](Collector& c) { return markers(c) > before; }, 20000);
+    }
+    // Entries of the simulated cameras (not the markers of Settle).
+    size_t CamerasFound() {
+        std::lock_guard<std::mutex> lk(col.mu);
+        size_t n = 0;
+        for (const CameraEntry& e : col.found)
+            n += zv::FieldText(e.params.szUid).rfind("ZVSIM", 0) == 0;
+        return n;
+    }
+
     static constexpr size_t kCameras = 5;
     camsim::Fleet fleet;
     camsim::DiscoveryResponder responder{fleet};
@@ -54,8 +89,8 @@ protected:
 
 TEST_F(EngineTest, SearchFindsEveryCameraWithItsParamsAndMode) {
     ASSERT_TRUE(SearchFor(kCameras));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(col.Found(), kCameras);  // one reply each, nothing doubled
+    ASSERT_TRUE(Settle(kCameras));
+    EXPECT_EQ(CamerasFound(), kCameras);  // one reply each, nothing doubled
     std::vector<camsim::SimCamera> cams = camsim::MakeFleet(kCameras);
     for (const auto& cam : cams) {
         CameraEntry e = FoundByUid(cam.uid);
@@ -166,16 +201,11 @@ TEST_F(EngineTest, HostileDatagramsAreDroppedAndEmptyOnesDoNotSpin) {
     f.shortReplies = 2;
     responder.SetFaults(f);
     ASSERT_TRUE(SearchFor(kCameras + 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Settle(kCameras + f.foreignMagic + f.unknownCommand + f.zeroLength + f.garbage +
+                       f.shortReplies));
     // Short replies are replies (zero-filled); garbage reaches the callback only if it
     // happens to start with the magic and command.
-    size_t real = 0;
-    {
-        std::lock_guard<std::mutex> lk(col.mu);
-        for (const CameraEntry& e : col.found)
-            real += zv::FieldText(e.params.szUid).rfind("ZVSIM", 0) == 0;
-    }
-    EXPECT_EQ(real, kCameras);
+    EXPECT_EQ(CamerasFound(), kCameras);
 
     // The listener now waits: a handful of turns in half a second, not thousands.
     uint64_t turns = engine.m_nListenTurns;
@@ -204,9 +234,9 @@ TEST_F(EngineTest, OversizedAndEmptyDatagramsToTheEngineAreConsumed) {
         sendto(s, big.data(), 0, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);
     }
     sendto(s, big.data(), 4, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);  // a real one
+    // The real one went last: once it is handed on, every datagram before it was consumed.
     ASSERT_TRUE(col.WaitFor([](Collector& c) { return c.found.size() > kCameras; }));
     close(s);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(col.Found(), kCameras + 1);
     int pending = -1;
     ioctl(engine.m_sock, FIONREAD, &pending);

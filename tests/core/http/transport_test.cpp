@@ -207,6 +207,21 @@ TEST_F(Transport, AbortDuringTheReplyWaitEndsPromptly) {
     EXPECT_EQ(op.m_CgiSock.m_hSocket, zv::kNoSocket);
 }
 
+// A refused connection sleeps its time-out out; an abort wakes it.
+TEST_F(Transport, AbortDuringARefusedConnectsWaitEndsPromptly) {
+    SimCamera off = TestCam("127.0.10.21");
+    off.webFault = camsim::kFaultRefuse;
+    Start({off});
+    CCgiSock s;
+    int result = -1;
+    long long ms =
+        AbortAfter(s, 300, [&] { result = s.SendCgiCmd(Url(off, "get_status.cgi"), 50); });
+    EXPECT_LT(ms, kPromptMs);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(s.m_nRetVal, RET_CONNECT_TIMEOUT);
+    EXPECT_EQ(s.m_hSocket, zv::kNoSocket);
+}
+
 TEST_F(Transport, AbortBetweenReplyChunksIsNoAnswer) {
     SimCamera slow = TestCam("127.0.10.9");
     slow.webFault = camsim::kFaultChunked;
@@ -249,11 +264,20 @@ static int OpenFds() {
     return n;
 }
 
+// The server closes its ends of the connections after the client: waits (at most 10 s)
+// until the count is back at n, and returns the last count.
+static int OpenFdsOnceBackTo(int n) {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    int now = OpenFds();
+    for (; now != n && Clock::now() < end; now = OpenFds())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return now;
+}
+
 TEST_F(Transport, AbortRacingARequestClosesItsSocketExactlyOnce) {
     Start({TestCam("127.0.10.17")});
     const std::string url = Url(Cam(0), "auto_download_file.cgi?server=s&port=80&file=f&type=0");
     m_fleet.With([](std::vector<SimCamera>& v) { v[0].restartMs = 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int before = OpenFds();
     CCgiSock s;
     std::mt19937 rng(7);
@@ -277,8 +301,7 @@ TEST_F(Transport, AbortRacingARequestClosesItsSocketExactlyOnce) {
         EXPECT_EQ(s.m_hSocket, zv::kNoSocket);
     }
     EXPECT_GT(aborted, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // server side closes too
-    EXPECT_EQ(OpenFds(), before);
+    EXPECT_EQ(OpenFdsOnceBackTo(before), before);
 }
 
 TEST_F(Transport, UploadArrivesByteIdentical) {

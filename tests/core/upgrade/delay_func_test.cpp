@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "../thread_state.h"
 #include "base/clock.h"
 #include "trace_capture.h"
 #include "upgrade/base_lock.h"
@@ -17,6 +20,9 @@ struct Recorder {
     std::mutex mu;
     std::vector<uint32_t> ticks;
     int stopAt = 0;  // 0: never stop
+    // Switched off from inside call switchOffAt (0: never): no pass is in flight then.
+    CDelayFunc* pSwitch = nullptr;
+    int switchOffAt = 0;
     std::vector<uint32_t> Ticks() {
         std::lock_guard<std::mutex> lk(mu);
         return ticks;
@@ -26,6 +32,8 @@ struct Recorder {
         auto* r = static_cast<Recorder*>(user);
         std::lock_guard<std::mutex> lk(r->mu);
         r->ticks.push_back(zv::GetTickCount());
+        if (r->pSwitch && static_cast<int>(r->ticks.size()) == r->switchOffAt)
+            r->pSwitch->SwitchOff();
         return r->stopAt != 0 && static_cast<int>(r->ticks.size()) >= r->stopAt ? 1 : 0;
     }
 };
@@ -46,6 +54,18 @@ protected:
         while (r.Count() < n && zv::TickCount64() < end) zv::Sleep(10);
         return r.Count() >= n;
     }
+    // Lets n periods of another timer pass: by then a timer that was due to call back
+    // has done so, so an absence of calls is checked after this.
+    static void LetPeriodsPass(size_t n) {
+        CDelayFunc ref;
+        Recorder r;
+        ref.m_pfnTimer = &Recorder::Callback;
+        ref.m_pTimerUser = &r;
+        ASSERT_EQ(ref.InitTimer(&ref), 1);
+        ref.SwitchOn();
+        ASSERT_TRUE(WaitCalls(r, n));
+        ref.ReleaseTimer();
+    }
     CDelayFunc timer;
 };
 
@@ -61,7 +81,8 @@ TEST_F(DelayFuncTest, ConstructedStateAndSleepsUntilSwitchedOn) {
     int owner = 0;
     ASSERT_EQ(timer.InitTimer(&owner), 1);
     EXPECT_EQ(timer.m_pOwner, &owner);
-    EXPECT_FALSE(WaitCalls(r, 1, 2500)) << "a timer not switched on never calls back";
+    LetPeriodsPass(2);
+    EXPECT_EQ(r.Count(), 0u) << "a timer not switched on never calls back";
     EXPECT_EQ(timer.m_nPasses.load(), 0u) << "nor wakes up";
     EXPECT_TRUE(timer.IsThreadRunning());
     timer.ReleaseTimer();
@@ -101,14 +122,15 @@ TEST_F(DelayFuncTest, ThreadSleepsUntilItsNextSecond) {
 
 TEST_F(DelayFuncTest, SwitchOffStopsCallsAndSwitchOnRestartsThePeriod) {
     Recorder r;
+    r.pSwitch = &timer;
+    r.switchOffAt = 1;
     Arm(r);
     ASSERT_EQ(timer.InitTimer(this), 1);
     timer.SwitchOn();
     ASSERT_TRUE(WaitCalls(r, 1));
-    timer.SwitchOff();
-    zv::Sleep(500);  // let a pass in flight finish
-    size_t before = r.Count();
-    EXPECT_FALSE(WaitCalls(r, before + 1, 2500)) << "no call while switched off";
+    LetPeriodsPass(2);
+    const size_t before = r.Count();
+    EXPECT_EQ(before, 1u) << "no call while switched off";
 
     uint32_t on = zv::GetTickCount();
     timer.SwitchOn();
@@ -144,8 +166,9 @@ TEST_F(DelayFuncTest, NonZeroResultEndsThreadForGood) {
     EXPECT_FALSE(timer.IsThreadRunning());
 
     timer.SwitchOff();
-    timer.SwitchOn();  // no effect: the thread has ended
-    EXPECT_FALSE(WaitCalls(r, 3, 3000));
+    timer.SwitchOn();  // no effect: the thread has ended, and none is started again
+    EXPECT_FALSE(timer.IsThreadRunning());
+    EXPECT_EQ(r.Count(), 2u);
 
     // Release on an ended thread returns at once and drops thread and event.
     uint64_t before = zv::TickCount64();
@@ -179,8 +202,11 @@ TEST_F(DelayFuncTest, ReleaseWakesASleepingOrRunningThread) {
         Recorder r;
         Arm(r);
         ASSERT_EQ(timer.InitTimer(this), 1);
+        // Asleep: on its run event (off), or until its next second (on: its first pass
+        // has begun that sleep).
         if (on) timer.SwitchOn();
-        zv::Sleep(300);
+        const uint64_t end = zv::TickCount64() + 20000;
+        while (on && timer.m_nPasses == 0 && zv::TickCount64() < end) zv::Sleep(5);
         uint64_t before = zv::TickCount64();
         timer.ReleaseTimer();
         EXPECT_LT(zv::TickCount64() - before, 1000u) << "on=" << on;
@@ -204,7 +230,8 @@ TEST_F(DelayFuncTest, CallbackNeedsBothFunctionAndUser) {
     timer.m_pfnTimer = &Recorder::Callback;  // user left empty
     ASSERT_EQ(timer.InitTimer(this), 1);
     timer.SwitchOn();
-    EXPECT_FALSE(WaitCalls(r, 1, 2500));
+    LetPeriodsPass(2);
+    EXPECT_EQ(r.Count(), 0u) << "no call without a user";
     timer.m_pTimerUser = &r;
     EXPECT_TRUE(WaitCalls(r, 1));
     timer.ReleaseTimer();
@@ -216,12 +243,16 @@ TEST(BaseLock, HolderMayReenterAndOthersWaitForTheLastUnlock) {
     lock.Lock();
     lock.Lock();
     std::atomic<bool> got{false};
+    std::atomic<pid_t> tid{0};
     std::thread other([&] {
+        tid = testsupport::ThisThreadId();
         CAutoLock hold(cs);
         got = true;
     });
     lock.Unlock();
-    zv::Sleep(100);
+    // The other thread asleep in its Lock: were one unlock enough, it would be in.
+    const uint64_t end = zv::TickCount64() + 20000;
+    while (!got && !testsupport::AsleepInKernel(tid) && zv::TickCount64() < end) zv::Sleep(1);
     EXPECT_FALSE(got) << "still held once";
     lock.Unlock();
     other.join();

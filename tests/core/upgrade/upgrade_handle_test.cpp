@@ -245,7 +245,8 @@ TEST_F(UpgradeTest, AbortEndsTheJobPromptly) {
     // A slower clock than the other jobs': "promptly" is measured against waits of a few
     // seconds, which must stay long in real time for a loaded machine.
     zv::SetTimeScale(5);
-    // During the restart wait (45 s): WaitDeviceOnline returns -1 at once.
+    // During the restart wait (45 s): the wait ends at once and the job ends as aborted,
+    // not in a status that reads as running.
     {
         CUpgradeHandle h(kCatalogueIp);
         StatusSampler sampler(h);
@@ -258,29 +259,37 @@ TEST_F(UpgradeTest, AbortEndsTheJobPromptly) {
         h.AbortRequest();
         h.ReleaseUpgradeThread();
         EXPECT_LT(zv::TickCount64() - t0, 10000u) << "program ms, of a 45 s wait";
-        EXPECT_EQ(h.m_nStatus.load(), UPG_STATUS_START);
+        EXPECT_EQ(h.m_nStatus.load(), UPG_STATUS_ABORTED);
         EXPECT_EQ(h.m_bExit.load(), 1);
         EXPECT_EQ(h.m_cgi.m_CgiSock.m_bStop.load(), 1);
     }
     // During a request the camera never answers (5 s time-out): the request fails with
-    // its code.
+    // its code, and the job ends as aborted rather than as a failure of the camera.
     {
-        Change(0, [](camsim::SimCamera& c) { c.webFault = camsim::kFaultSilent; });
+        // The other camera: the first one is still restarting from the block before.
+        Change(1, [](camsim::SimCamera& c) { c.webFault = camsim::kFaultSilent; });
         CUpgradeHandle h(kCatalogueIp);
-        Start(h, TargetOf(0), OnlineTask());
-        zv::Sleep(1500);  // past the first second, inside the status query
+        Start(h, TargetOf(1), OnlineTask());
+        // Sent to the camera that stays silent: inside the status query.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (h.m_cgi.m_CgiSock.m_nRetVal != RET_SENT && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(h.m_cgi.m_CgiSock.m_nRetVal.load(), RET_SENT);
         uint64_t t0 = zv::TickCount64();
         h.AbortRequest();
         h.ReleaseUpgradeThread();
         EXPECT_LT(zv::TickCount64() - t0, 3500u) << "program ms, of a 5 s time-out";
-        int32_t s = h.m_nStatus.load();
-        EXPECT_NE(s, UPG_STATUS_START);
-        EXPECT_NE(s, RET_OK);
-        EXPECT_LT(s, 28) << "a transport code, status " << s;
+        EXPECT_EQ(h.m_nStatus.load(), UPG_STATUS_ABORTED);
+        const int32_t code = h.StatusRequest().nResult;
+        EXPECT_GT(code, RET_OK);
+        EXPECT_LT(code, 28) << "a transport code, " << code;
     }
 }
 
-TEST_F(UpgradeTest, DhcpCameraIsFollowedToItsNewAddress) {
+// Each request goes to the target the engine holds when it starts: a target moved during
+// the restart wait is where the camera is found again; left alone, the old address is
+// polled until the wait gives up.
+TEST_F(UpgradeTest, RequestsGoWhereTheTargetPointsWhenTheyStart) {
     Change(0, [](camsim::SimCamera& c) {
         c.dhcp = 1;
         c.dhcpNextIp = "127.0.10.77";
@@ -293,25 +302,21 @@ TEST_F(UpgradeTest, DhcpCameraIsFollowedToItsNewAddress) {
         CUpgradeHandle h(kCatalogueIp);
         UpgradeTarget target = TargetOf(0);
         ASSERT_EQ(target.bDhcp, 1);
-        // What the page's timer does once a second: look the camera up by its MAC in
-        // the live list (here: the fleet, which answers only while the camera is up).
-        std::atomic<bool> stop{false};
-        std::thread page([&] {
-            UpgradeTarget mine = target;
-            while (!stop) {
-                zv::Sleep(1000);
-                if (!follow) continue;
-                camsim::SimCamera cam = Cam(0);
-                if (cam.silent) continue;
-                if (upg::UpdateTargetAddress(mine, zv::AnsiToWide(cam.ip), cam.httpPort))
-                    h.SetTarget(mine);
-            }
-        });
         StatusSampler sampler(h);
         Start(h, target, OnlineTask());
+        if (follow) {
+            // Moved while the camera restarts, as the job driver moves a DHCP camera it
+            // finds by its MAC (that lookup is tested with the driver).
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (h.m_nStatus != UPG_STATUS_SYS_REBOOTING &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(h.m_nStatus.load(), UPG_STATUS_SYS_REBOOTING);
+            UpgradeTarget moved = target;
+            zv::CopyToField(moved.szHost, "127.0.10.77");
+            h.SetTarget(moved);
+        }
         EXPECT_TRUE(WaitJobEnd(h));
-        stop = true;
-        page.join();
         h.ReleaseUpgradeThread();
         if (follow) {
             EXPECT_EQ(sampler.Seen().back(), UPG_STATUS_DONE);
@@ -462,7 +467,8 @@ TEST(UpgradeHandle, ConstructedStateAndNoSecondWorker) {
     ASSERT_EQ(h.InitUpgradeThread(), 1);
     EXPECT_EQ(h.InitUpgradeThread(), 0) << "a held worker is never overwritten";
     h.ReleaseUpgradeThread();
-    EXPECT_EQ(h.m_nStatus.load(), RET_CONNECTING);
+    // The release stopped the job: its end is the stop, whatever its request failed with.
+    EXPECT_EQ(h.m_nStatus.load(), UPG_STATUS_ABORTED);
     EXPECT_EQ(h.Ticks(), 0) << "reset when the job started";
 }
 

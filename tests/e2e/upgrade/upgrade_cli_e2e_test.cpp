@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "i18n/string_table.h"
+#include "upgrade/upgrade_types.h"
 #include "web/catalogue_server.h"
 #include "web/md5.h"
 #include "web/web_servers.h"
@@ -174,8 +176,8 @@ protected:
         static const std::regex stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}: (.*)$");
         const std::pair<int, int> texts[] = {{-1, 188}, {10, 184}, {29, 185}, {31, 186}, {28, 189},
                                              {3, 124},  {32, 170}, {33, 171}, {35, 173}, {36, 174},
-                                             {38, 176}, {30, 187}, {34, 172}, {37, 175},
-                                             {39, 350},  {40, 351}, {500, 216}};
+                                             {38, 176}, {30, 187}, {34, 172}, {37, 175}, {39, 350},
+                                             {40, 351}, {41, 480}, {500, 216}};
         std::vector<int> seen;
         for (const std::string& l : Lines(out)) {
             std::smatch m;
@@ -397,18 +399,51 @@ TEST_F(UpgradeCliTest, AllStartsOneJobPerCamera) {
     EXPECT_EQ(Cam(0).downloadOrders.size() + Cam(3).downloadOrders.size(), 1u) << r.out;
 }
 
+// An interrupt in the restart wait aborts the job and says so; the log (one camera) or
+// the summary (a batch) ends with how each job ended, not with the wait it was cut in.
 TEST_F(UpgradeCliTest, InterruptAbortsTheJobAndSaysSo) {
-    bool sent = false;
-    Result r = RunCli(Mac(0) + " --online", "", hosts, [&](const std::string& out, pid_t pid) {
-        if (!sent && out.find(En(174)) != std::string::npos) {
-            kill(pid, SIGINT);
-            sent = true;
+    struct Case {
+        std::string args;
+        size_t nSummaries;  // 0: one camera, its log
+    } cases[] = {{Mac(0) + " --online", 0}, {Mac(0) + " " + Mac(1) + " --online", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // The camera the case before left restarting (it took the order) is back and
+        // starts over from the old version.
+        auto restarting = [&] {
+            return fleet.With([](std::vector<camsim::SimCamera>& cams) {
+                bool any = false;
+                for (camsim::SimCamera& cam : cams) any = any || cam.silent;
+                return any;
+            });
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (restarting() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(restarting());
+        fleet.With([](std::vector<camsim::SimCamera>& cams) {
+            for (camsim::SimCamera& cam : cams) cam.version = "48.3.16.25";
+        });
+        bool sent = false;
+        Result r = RunCli(c.args, "", hosts, [&](const std::string& out, pid_t pid) {
+            if (!sent && out.find(En(174)) != std::string::npos) {
+                kill(pid, SIGINT);
+                sent = true;
+            }
+        });
+        EXPECT_TRUE(sent) << r.out;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("upgrade aborted"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find(En(176)), std::string::npos) << "never reached the end";
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), std::max<size_t>(c.nSummaries, 1)) << r.out;
+        if (c.nSummaries == 0) {
+            EXPECT_EQ(LogStatuses(r.out).back(), UPG_STATUS_ABORTED) << r.out;
+            continue;
         }
-    });
-    EXPECT_TRUE(sent) << r.out;
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("upgrade aborted"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out.find(En(176)), std::string::npos) << "never reached the end";
+        for (size_t i = lines.size() - c.nSummaries; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].ends_with(" " + En(480))) << r.out;
+    }
 }
 
 // SIGTERM and SIGHUP while an upload waits for the camera's answer (which takes 3 s to
@@ -514,9 +549,10 @@ protected:
             ss << in.rdbuf();
             conf = ss.str();
         }
-        for (auto [key, value] :
-             {std::pair<std::string, std::string>{"@ROOT@", root}, {"@CAMERA@", Cam(0).ip},
-              {"@PORT@", std::to_string(Cam(0).httpPort)}, {"@CATALOGUE@", kCatalogueIp}})
+        for (auto [key, value] : {std::pair<std::string, std::string>{"@ROOT@", root},
+                                  {"@CAMERA@", Cam(0).ip},
+                                  {"@PORT@", std::to_string(Cam(0).httpPort)},
+                                  {"@CATALOGUE@", kCatalogueIp}})
             for (size_t at; (at = conf.find(key)) != std::string::npos;)
                 conf.replace(at, key.size(), value);
         std::ofstream(root + "/lighttpd.conf") << conf;

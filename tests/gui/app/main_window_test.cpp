@@ -89,20 +89,53 @@ TEST_F(MainWindowTest, LayoutFollowsTheControlTableInDialogUnits) {
     const QSize grow = dlg->GrowthDu();
     // The template, and the status line under it.
     EXPECT_EQ(dlg->size(), du.Size(419 + grow.width(), 274 + kStatusRowDu + grow.height()));
-    for (const DlgControl& c : MainDlgLayout(grow.width(), grow.height())) {
-        QWidget* w = Child<QWidget>(*dlg, c.szName);
-        if (!w) continue;
-        const QRect want = du.Rect(c.x, c.y, c.cx, c.cy);
-        EXPECT_EQ(w->pos(), want.topLeft()) << c.szName;
-        EXPECT_EQ(w->width(), want.width()) << c.szName;
-        if (c.kind != CtlKind::ComboBox) {
-            EXPECT_EQ(w->height(), want.height()) << c.szName;
-        }
+    // Where the controls sit, in dialog units, and which of them take the window's growth
+    // (dx, dy): the frames and lists grow, what is under them moves down, the buttons
+    // under the tab control move by half the added width.
+    enum Grow { kStay, kMoveX, kMoveY, kMoveHalfXAndY, kGrowY, kGrowXY };
+    struct Want {
+        const char* name;
+        int x, y, cx, cy;
+        Grow grow;
+    } wants[] = {
+        {"grp1002_computer", 2, 3, 187, 109, kStay},
+        {"edt1003_ip", 75, 28, 106, 14, kStay},
+        {"grp1015_cameras", 2, 112, 187, 139, kGrowY},
+        {"lst1017_cameras", 5, 122, 181, 110, kGrowY},
+        {"lbl1019_count", 8, 237, 99, 8, kMoveY},
+        {"btn1018_export", 130, 234, 50, 14, kMoveY},
+        {"btn1021_onekey", 130, 256, 50, 14, kMoveY},
+        {"grp1016_camera_info", 192, 3, 224, 248, kGrowXY},
+        {"tab1022_pages", 195, 21, 219, 226, kGrowXY},
+        {"btn1020_find", 218, 256, 50, 14, kMoveHalfXAndY},
+        {"btn1_apply", 279, 256, 50, 14, kMoveHalfXAndY},
+        {"btn2_close", 340, 256, 50, 14, kMoveHalfXAndY},
+    };
+    const int dx = grow.width(), dy = grow.height();
+    for (Want c : wants) {
+        if (c.grow == kMoveY || c.grow == kMoveHalfXAndY) c.y += dy;
+        if (c.grow == kMoveHalfXAndY) c.x += dx / 2;
+        if (c.grow == kGrowY || c.grow == kGrowXY) c.cy += dy;
+        if (c.grow == kGrowXY) c.cx += dx;
+        QWidget* w = Child<QWidget>(*dlg, c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->geometry(), du.Rect(c.x, c.y, c.cx, c.cy)) << c.name;
     }
-    // Column widths: W = (width - 6) / 4, then W-30, W+20, W+30, W-20.
-    const int w = (list->width() - 6) / 4;
-    const int want[4] = {w - 30, w + 20, w + 30, w - 20};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(list->columnWidth(i), want[i]) << i;
+    // The language box keeps its place at the frame's right end (its height is the
+    // toolkit's).
+    QWidget* lang = Child<QWidget>(*dlg, "cbo1000_language");
+    ASSERT_NE(lang, nullptr);
+    EXPECT_EQ(lang->pos(), du.Rect(337 + dx, 1, 77, 133).topLeft());
+    EXPECT_EQ(lang->width(), du.Rect(337 + dx, 1, 77, 133).width());
+    // The four columns fill the list less its 6-pixel frame (up to the rest of a division
+    // by four); the name and address columns are the widest, the first the narrowest.
+    int sum = 0;
+    for (int i = 0; i < 4; ++i) sum += list->columnWidth(i);
+    EXPECT_LE(sum, list->width() - 6);
+    EXPECT_GT(sum, list->width() - 6 - 4);
+    EXPECT_EQ(list->columnWidth(1) - list->columnWidth(0), 50);
+    EXPECT_EQ(list->columnWidth(2) - list->columnWidth(0), 60);
+    EXPECT_EQ(list->columnWidth(3) - list->columnWidth(0), 10);
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(list->showGrid());
     EXPECT_TRUE(list->horizontalHeader()->sectionsMovable());

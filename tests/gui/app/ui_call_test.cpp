@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "gui_fixture.h"
@@ -24,6 +25,15 @@ struct Worker {
     std::atomic<bool> bDone{false};
     std::thread t;
 };
+
+// Waits (at most 20 s) until the worker's call is posted and waits for the UI thread,
+// which handles nothing meanwhile.
+bool WaitPosted(const CUiCall& call) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (call.Waiting() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return call.Waiting() == 1;
+}
 
 TEST(UiCallTest, WorkRunsOnTheUiThreadAndItsResultReachesTheWorker) {
     TestApp();
@@ -50,14 +60,14 @@ TEST(UiCallTest, CancelEndsAWaitThatTheUiThreadNeverServes) {
             bRan = true;
             return 1;
         });
-        QThread::msleep(50);  // the worker waits; the UI thread is busy (here: asleep)
+        EXPECT_TRUE(WaitPosted(call));  // the UI thread is busy (here: in this test)
         EXPECT_FALSE(w.bDone);
         call.Cancel();  // what a closing window does before it joins its threads
         w.t.join();
         w.t = std::thread([] {});
         EXPECT_EQ(w.nResult, -1);
     }
-    Pump(20);
+    QCoreApplication::sendPostedEvents();  // where the queued work would run
     EXPECT_FALSE(bRan) << "cancelled work does not run later";
     EXPECT_EQ(call.Call([] { return 5; }, -1), 5);
     std::thread late([&] { EXPECT_EQ(call.Call([] { return 1; }, -2), -2); });
@@ -69,7 +79,7 @@ TEST(UiCallTest, LosingTheContextEndsTheWait) {
     auto* ctx = new QObject;
     CUiCall call(ctx);
     Worker w(call, [] { return 1; });
-    QThread::msleep(50);
+    EXPECT_TRUE(WaitPosted(call));
     delete ctx;  // its posted work goes with it
     ASSERT_TRUE(WaitUntil([&] { return w.bDone.load(); }, 2000));
     EXPECT_EQ(w.nResult, -1);

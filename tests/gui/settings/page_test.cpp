@@ -76,16 +76,26 @@ protected:
 
 TEST_F(GeneralPageTest, ControlsSitAtTheirTemplatePlacesWithCaptions) {
     const CDialogUnits& du = page.Units();
-    for (const DlgControl& c : kGeneralPageTemplate.controls) {
-        QWidget* w = Child<QWidget>(c.szName);
-        if (!w) continue;
-        const QRect want = du.Rect(c.x, c.y, c.cx, c.cy);
-        EXPECT_EQ(w->pos(), want.topLeft()) << c.szName;
-        EXPECT_EQ(w->width(), want.width()) << c.szName;
-        if (c.kind != CtlKind::ComboBox) {
-            EXPECT_EQ(w->height(), want.height()) << c.szName;
-        }
+    // Where the controls sit, in dialog units (a combo box's height is the toolkit's).
+    struct Want {
+        const char* name;
+        int x, y, cx, cy;
+    } wants[] = {
+        {"lbl1037_name", 10, 8, 61, 8},     {"edt1025_name", 78, 5, 130, 14},
+        {"edt1029_port", 78, 22, 50, 14},   {"spn1028_port", 126, 22, 10, 14},
+        {"ip1031_ip", 78, 56, 130, 15},     {"ip1035_dns2", 78, 129, 130, 15},
+        {"edt1027_uid", 78, 148, 130, 14},  {"edt1026_web", 78, 166, 130, 14},
+        {"btn1036_open", 211, 166, 38, 14}, {"rad1023_custom", 79, 190, 60, 10},
+    };
+    for (const Want& c : wants) {
+        QWidget* w = Child<QWidget>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->geometry(), du.Rect(c.x, c.y, c.cx, c.cy)) << c.name;
     }
+    QWidget* network = Child<QWidget>("cbo1030_network");
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->pos(), du.Rect(78, 39, 130, 128).topLeft());
+    EXPECT_EQ(network->width(), du.Rect(78, 39, 130, 128).width());
     EXPECT_EQ(Child<QLabel>("lbl1037_name")->text(), "Name:");
     EXPECT_EQ(Child<QLabel>("lbl1046_uid")->text(), "UID:");
     EXPECT_EQ(Child<QPushButton>("btn1036_open")->text(), "Open");

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
+#include <chrono>
 #include <thread>
 
 #include "base/clock.h"
@@ -224,7 +225,8 @@ TEST_F(ManualUpgradeTest, ExitDuringTheUploadAsksAndOnlyOkAborts) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
     EXPECT_EQ(m_nResult, QDialog::Rejected);
     EXPECT_FALSE(dlg->Upgrade().IsJobRunning());
-    EXPECT_EQ(dlg->Upgrade().m_nStatus, 34);  // the aborted upload ends as failed
+    // The aborted upload ends as aborted, not as a failed upload the camera is blamed for.
+    EXPECT_EQ(dlg->Upgrade().m_nStatus, UPG_STATUS_ABORTED);
     dlg.reset();
     Pump(100);
     EXPECT_EQ(boxes.m_boxes.size(), 2u) << "the two questions and nothing else";
@@ -297,7 +299,12 @@ TEST_F(ManualUpgradeTest, DestroyedWhileAStatusUpdateIsQueued) {
     auto dlg = MakeDialog(0);
     Choose(*dlg, path, 0);
     QTest::mouseClick(dlg->findChild<CXPButton*>("btn1_upgrade"), Qt::LeftButton);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    // The UI thread handles nothing meanwhile: the timer's first update (after a second)
+    // is posted and waits for it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dlg->UpdateWaiting() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(dlg->UpdateWaiting());
     const auto t0 = std::chrono::steady_clock::now();
     dlg.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "base/clock.h"
@@ -367,8 +368,12 @@ TEST_F(SmartUpgradeTest, DestroyedWhileALogUpdateIsQueued) {
     const int threadsBefore = ProcessThreads();
     auto page = MakePage(0);
     QTest::mouseClick(page->UpgradeButton(), Qt::LeftButton);
-    // The UI thread handles nothing for over a timer period: the timer's update waits.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    // The UI thread handles nothing meanwhile: the timer's first update (after a second)
+    // is posted and waits for it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!page->UpdateWaiting() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(page->UpdateWaiting());
     const auto t0 = std::chrono::steady_clock::now();
     page.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
@@ -395,11 +400,15 @@ TEST(UiCallReset, WorkCancelledWhileQueuedNeverRuns) {
             },
             -1);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // queued, not yet run
+    // Queued, not yet run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (call.Waiting() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(call.Waiting(), 1);
     call.Cancel();
     worker.join();
     call.Reset();
-    Pump(50);
+    QCoreApplication::sendPostedEvents();  // where the queued work would run
     EXPECT_EQ(nResult, -1);
     EXPECT_FALSE(bRan);
 }
