@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "netinfo/neighbour_check.h"
+#include "netinfo/neighbour_targets.h"
 
 namespace {
 
@@ -28,11 +28,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollEvery = std::chrono::milliseconds(50);
 constexpr uint16_t kDiscardPort = 9;
 
-struct Adapter {
+struct Adapter : NeighbourAdapter {
     unsigned nIndex = 0;
     std::string strName;
-    uint32_t nAddr = 0, nMask = 0;  // host byte order
-    uint8_t byMac[6] = {};
 };
 
 // The adapter holding addr; false when none does or it is a loopback.
@@ -163,17 +161,9 @@ std::vector<NeighbourAnswer> CheckNeighbours(in_addr adapterAddr,
     std::vector<NeighbourAnswer> answers(vecTargets.size());
     Adapter ad;
     if (vecTargets.empty() || !FindAdapter(adapterAddr, ad)) return answers;
-    const uint32_t nNet = ad.nAddr & ad.nMask, nBcast = nNet | ~ad.nMask;
     std::vector<Pending> open;
-    for (size_t i = 0; i < vecTargets.size(); ++i) {
-        uint32_t t = ntohl(vecTargets[i].s_addr);
-        if (t == ad.nAddr) {
-            answers[i].nState = NeighbourState::kTaken;
-            std::memcpy(answers[i].byMac, ad.byMac, 6);
-        } else if ((t & ad.nMask) == nNet && t != nNet && t != nBcast) {
-            open.push_back({i, vecTargets[i].s_addr, false});
-        }
-    }
+    for (size_t i : SortTargets(ad, vecTargets, answers))
+        open.push_back({i, vecTargets[i].s_addr, false});
     if (open.empty()) return answers;
 
     int nl = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);

@@ -14,17 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "netinfo/neighbour_check.h"
+#include "netinfo/neighbour_targets.h"
 
 namespace {
 
-struct Adapter {
-    uint32_t nAddr = 0, nMask = 0;  // host byte order
-    uint8_t byMac[6] = {};
-};
-
 // The adapter holding addr (not a loopback); false when none does.
-bool FindAdapter(in_addr addr, Adapter& out) {
+bool FindAdapter(in_addr addr, NeighbourAdapter& out) {
     ULONG size = 0;
     if (GetIpAddrTable(nullptr, &size, FALSE) != ERROR_INSUFFICIENT_BUFFER) return false;
     std::vector<unsigned char> buf(size);
@@ -74,21 +69,11 @@ std::vector<NeighbourAnswer> CheckNeighbours(in_addr adapterAddr,
                                              const std::vector<in_addr>& vecTargets,
                                              uint32_t nWaitMs) {
     std::vector<NeighbourAnswer> answers(vecTargets.size());
-    Adapter ad;
+    NeighbourAdapter ad;
     if (vecTargets.empty() || !FindAdapter(adapterAddr, ad)) return answers;
-    const uint32_t nNet = ad.nAddr & ad.nMask, nBcast = nNet | ~ad.nMask;
+    const std::vector<size_t> asked = SortTargets(ad, vecTargets, answers);
     auto batch = std::make_shared<Batch>();
     batch->answers = answers;
-    std::vector<size_t> asked;
-    for (size_t i = 0; i < vecTargets.size(); ++i) {
-        uint32_t t = ntohl(vecTargets[i].s_addr);
-        if (t == ad.nAddr) {
-            answers[i].nState = NeighbourState::kTaken;
-            std::memcpy(answers[i].byMac, ad.byMac, 6);
-        } else if ((t & ad.nMask) == nNet && t != nNet && t != nBcast) {
-            asked.push_back(i);
-        }
-    }
     {
         std::lock_guard<std::mutex> lock(batch->mtx);
         batch->nLeft = asked.size();
