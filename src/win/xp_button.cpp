@@ -5,19 +5,15 @@
 
 #include <initializer_list>
 
+#include "app/button_palette.h"
+
 namespace {
 
 constexpr const wchar_t* kProp = L"ZarvonXPButton";
 constexpr UINT_PTR kSubclassId = 0x5850;  // "XP"
 
-HPEN FramePen(int nWidth, COLORREF c) { return ::CreatePen(PS_INSIDEFRAME, nWidth, c); }
-
-// The face's 64 colours, darkening downwards; more blue-grey once the button is active,
-// warmer under the pointer.
-COLORREF FaceColour(int i, bool bHover, bool bActive) {
-    const int rg = 255 - i / (bHover ? 4 : 3);
-    const int b = 255 - i / (bActive ? (bHover ? 3 : 4) : 5);
-    return RGB(rg, rg, b);
+HPEN FramePen(const ButtonPen& p) {
+    return ::CreatePen(PS_INSIDEFRAME, p.nWidth, RGB(p.colour.r, p.colour.g, p.colour.b));
 }
 
 }  // namespace
@@ -40,15 +36,15 @@ CXPButton* CXPButton::FromHandle(HWND hWnd) {
 }
 
 CXPButton::CXPButton()
-    : m_penBorder(FramePen(1, RGB(0, 0, 0))),
-      m_penHoverLeft(FramePen(3, RGB(250, 196, 88))),
-      m_penHoverRight(FramePen(3, RGB(251, 202, 106))),
-      m_penHoverTop(FramePen(2, RGB(252, 210, 121))),
-      m_penHoverBottom(FramePen(2, RGB(229, 151, 0))),
-      m_penFocusLeft(FramePen(3, RGB(153, 198, 252))),
-      m_penFocusRight(FramePen(3, RGB(162, 189, 252))),
-      m_penFocusTop(FramePen(2, RGB(162, 201, 255))),
-      m_penFocusBottom(FramePen(2, RGB(162, 201, 255))) {}
+    : m_penBorder(FramePen(kButtonBorder)),
+      m_penHoverLeft(FramePen(kButtonHoverFrame.left)),
+      m_penHoverRight(FramePen(kButtonHoverFrame.right)),
+      m_penHoverTop(FramePen(kButtonHoverFrame.top)),
+      m_penHoverBottom(FramePen(kButtonHoverFrame.bottom)),
+      m_penFocusLeft(FramePen(kButtonFocusFrame.left)),
+      m_penFocusRight(FramePen(kButtonFocusFrame.right)),
+      m_penFocusTop(FramePen(kButtonFocusFrame.top)),
+      m_penFocusBottom(FramePen(kButtonFocusFrame.bottom)) {}
 
 CXPButton::~CXPButton() {
     for (HPEN p : {m_penBorder, m_penHoverLeft, m_penHoverRight, m_penHoverTop, m_penHoverBottom,
@@ -144,11 +140,14 @@ void CXPButton::DrawItem(const DRAWITEMSTRUCT& dis) {
 void CXPButton::DrawFace(HDC hdc, const RECT& rc) {
     const int h = rc.bottom - rc.top;
     if (h <= 0) return;
-    HBRUSH brushes[64];
-    for (int i = 0; i < 64; ++i) brushes[i] = ::CreateSolidBrush(FaceColour(i, m_bHover, m_bActive));
+    HBRUSH brushes[kButtonFaceSteps];
+    for (int i = 0; i < kButtonFaceSteps; ++i) {
+        const ButtonRgb c = ButtonFaceColour(i, m_bHover != 0, m_bActive != 0);
+        brushes[i] = ::CreateSolidBrush(RGB(c.r, c.g, c.b));
+    }
     for (int k = 0; k < h; ++k) {
         const RECT row{rc.left, rc.top + k, rc.right, rc.top + k + 1};
-        ::FillRect(hdc, &row, brushes[63 * k / h]);
+        ::FillRect(hdc, &row, brushes[(kButtonFaceSteps - 1) * k / h]);
     }
     for (HBRUSH b : brushes) ::DeleteObject(b);
 }
