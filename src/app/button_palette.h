@@ -18,6 +18,18 @@ struct ButtonFrame {
     ButtonPen left, right, top, bottom;
 };
 
+// A frame's four pens as one front end makes them.
+template <class Pen>
+struct ButtonFramePens {
+    Pen left, right, top, bottom;
+};
+
+// make: ButtonPen -> Pen.
+template <class Pen, class Make>
+ButtonFramePens<Pen> MakeFramePens(const ButtonFrame& f, Make make) {
+    return {make(f.left), make(f.right), make(f.top), make(f.bottom)};
+}
+
 // The rounded outline around the whole button.
 constexpr ButtonPen kButtonBorder{1, {0, 0, 0}};
 // Orange while the pointer rests on the button.

@@ -16,10 +16,7 @@
 
 #include "netinfo/neighbour_targets.h"
 
-namespace {
-
-// The adapter holding addr (not a loopback); false when none does.
-bool FindAdapter(in_addr addr, NeighbourAdapter& out) {
+bool FindNeighbourAdapter(in_addr addr, NeighbourAdapter& out) {
     ULONG size = 0;
     if (GetIpAddrTable(nullptr, &size, FALSE) != ERROR_INSUFFICIENT_BUFFER) return false;
     std::vector<unsigned char> buf(size);
@@ -32,6 +29,8 @@ bool FindAdapter(in_addr addr, NeighbourAdapter& out) {
         ifRow.dwIndex = row.dwIndex;
         if (GetIfEntry(&ifRow) != NO_ERROR || ifRow.dwType == IF_TYPE_SOFTWARE_LOOPBACK)
             return false;
+        out.addr = addr;
+        out.nIndex = row.dwIndex;
         out.nAddr = ntohl(row.dwAddr);
         out.nMask = ntohl(row.dwMask);
         if (ifRow.dwPhysAddrLen == 6) std::memcpy(out.byMac, ifRow.bPhysAddr, 6);
@@ -39,6 +38,8 @@ bool FindAdapter(in_addr addr, NeighbourAdapter& out) {
     }
     return false;
 }
+
+namespace {
 
 struct Batch {
     std::mutex mtx;
@@ -65,24 +66,19 @@ void Ask(std::shared_ptr<Batch> batch, size_t nAt, IPAddr dst, IPAddr src) {
 
 }  // namespace
 
-std::vector<NeighbourAnswer> CheckNeighbours(in_addr adapterAddr,
-                                             const std::vector<in_addr>& vecTargets,
-                                             uint32_t nWaitMs) {
-    std::vector<NeighbourAnswer> answers(vecTargets.size());
-    NeighbourAdapter ad;
-    if (vecTargets.empty() || !FindAdapter(adapterAddr, ad)) return answers;
-    const std::vector<size_t> asked = SortTargets(ad, vecTargets, answers);
+void AskLink(const NeighbourAdapter& ad, const std::vector<in_addr>& vecTargets,
+             const std::vector<size_t>& toAsk, uint32_t nWaitMs,
+             std::vector<NeighbourAnswer>& answers) {
     auto batch = std::make_shared<Batch>();
     batch->answers = answers;
     {
         std::lock_guard<std::mutex> lock(batch->mtx);
-        batch->nLeft = asked.size();
+        batch->nLeft = toAsk.size();
     }
-    for (size_t i : asked)
-        std::thread(Ask, batch, i, vecTargets[i].s_addr, adapterAddr.s_addr).detach();
+    for (size_t i : toAsk)
+        std::thread(Ask, batch, i, vecTargets[i].s_addr, ad.addr.s_addr).detach();
     std::unique_lock<std::mutex> lock(batch->mtx);
     batch->cv.wait_for(lock, std::chrono::milliseconds(nWaitMs),
                        [&] { return batch->nLeft == 0; });
-    for (size_t i : asked) answers[i] = batch->answers[i];
-    return answers;
+    for (size_t i : toAsk) answers[i] = batch->answers[i];
 }

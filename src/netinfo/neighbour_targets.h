@@ -1,20 +1,28 @@
-// The part of the neighbour check the platforms share (neighbour_check.cpp): which
-// addresses the adapter answers for itself and which must be asked on its link.
+// What each platform gives the neighbour check (neighbour_check.cpp decides the rest): the
+// adapter that holds an address, and the asking of the link.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "netinfo/neighbour_check.h"
 
 // The adapter a check runs on.
 struct NeighbourAdapter {
+    in_addr addr{};
     uint32_t nAddr = 0, nMask = 0;  // host byte order
     uint8_t byMac[6] = {};
+    unsigned nIndex = 0;   // the interface's index
+    std::string strName;   // and name, where the platform has one
 };
 
-// Answers the targets the adapter decides alone (its own address: taken, by its own MAC;
-// off its subnet, or the subnet's network or broadcast address: unknown) into answers,
-// and returns the indexes of the others, to be asked on the link.
-std::vector<size_t> SortTargets(const NeighbourAdapter& ad, const std::vector<in_addr>& vecTargets,
-                                std::vector<NeighbourAnswer>& answers);
+// The adapter holding addr; false when none does or it is a loopback.
+bool FindNeighbourAdapter(in_addr addr, NeighbourAdapter& out);
+
+// Asks the link, within about nWaitMs, who answers for vecTargets[i] of every i in toAsk
+// (each on the adapter's subnet), and writes what it learns into answers[i]; what stays
+// undecided is left as it is.
+void AskLink(const NeighbourAdapter& ad, const std::vector<in_addr>& vecTargets,
+             const std::vector<size_t>& toAsk, uint32_t nWaitMs,
+             std::vector<NeighbourAnswer>& answers);

@@ -5,8 +5,6 @@
 
 #include <initializer_list>
 
-#include "app/button_palette.h"
-
 namespace {
 
 constexpr const wchar_t* kProp = L"ZarvonXPButton";
@@ -37,19 +35,13 @@ CXPButton* CXPButton::FromHandle(HWND hWnd) {
 
 CXPButton::CXPButton()
     : m_penBorder(FramePen(kButtonBorder)),
-      m_penHoverLeft(FramePen(kButtonHoverFrame.left)),
-      m_penHoverRight(FramePen(kButtonHoverFrame.right)),
-      m_penHoverTop(FramePen(kButtonHoverFrame.top)),
-      m_penHoverBottom(FramePen(kButtonHoverFrame.bottom)),
-      m_penFocusLeft(FramePen(kButtonFocusFrame.left)),
-      m_penFocusRight(FramePen(kButtonFocusFrame.right)),
-      m_penFocusTop(FramePen(kButtonFocusFrame.top)),
-      m_penFocusBottom(FramePen(kButtonFocusFrame.bottom)) {}
+      m_hoverPens(MakeFramePens<HPEN>(kButtonHoverFrame, FramePen)),
+      m_focusPens(MakeFramePens<HPEN>(kButtonFocusFrame, FramePen)) {}
 
 CXPButton::~CXPButton() {
-    for (HPEN p : {m_penBorder, m_penHoverLeft, m_penHoverRight, m_penHoverTop, m_penHoverBottom,
-                   m_penFocusLeft, m_penFocusRight, m_penFocusTop, m_penFocusBottom})
-        ::DeleteObject(p);
+    ::DeleteObject(m_penBorder);
+    for (const ButtonFramePens<HPEN>& f : {m_hoverPens, m_focusPens})
+        for (HPEN p : {f.left, f.right, f.top, f.bottom}) ::DeleteObject(p);
 }
 
 LRESULT CALLBACK CXPButton::SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -154,22 +146,19 @@ void CXPButton::DrawFace(HDC hdc, const RECT& rc) {
 
 void CXPButton::DrawFrame(HDC hdc, const RECT& rc) {
     const bool bFocusPens = m_bFocus && !m_bHover;
-    HPEN left = bFocusPens ? m_penFocusLeft : m_penHoverLeft;
-    HPEN right = bFocusPens ? m_penFocusRight : m_penHoverRight;
-    HPEN top = bFocusPens ? m_penFocusTop : m_penHoverTop;
-    HPEN bottom = bFocusPens ? m_penFocusBottom : m_penHoverBottom;
+    const ButtonFramePens<HPEN>& pens = bFocusPens ? m_focusPens : m_hoverPens;
     POINT old{};
     ::MoveToEx(hdc, 0, 0, &old);
-    HGDIOBJ oldPen = ::SelectObject(hdc, left);
+    HGDIOBJ oldPen = ::SelectObject(hdc, pens.left);
     ::MoveToEx(hdc, rc.left, rc.bottom - 1, nullptr);
     ::LineTo(hdc, rc.left, rc.top + 1);
-    ::SelectObject(hdc, right);
+    ::SelectObject(hdc, pens.right);
     ::MoveToEx(hdc, rc.right - 1, rc.bottom - 1, nullptr);
     ::LineTo(hdc, rc.right - 1, rc.top);
-    ::SelectObject(hdc, top);
+    ::SelectObject(hdc, pens.top);
     ::MoveToEx(hdc, rc.left - 1, rc.top, nullptr);
     ::LineTo(hdc, rc.right - 1, rc.top);
-    ::SelectObject(hdc, bottom);
+    ::SelectObject(hdc, pens.bottom);
     ::MoveToEx(hdc, rc.left, rc.bottom, nullptr);
     ::LineTo(hdc, rc.right - 1, rc.bottom);
     ::SelectObject(hdc, oldPen);

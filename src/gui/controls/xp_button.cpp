@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <array>
 
-#include "app/button_palette.h"
-
 namespace {
 
 QColor ColourOf(ButtonRgb c) { return QColor(c.r, c.g, c.b); }
@@ -22,14 +20,8 @@ int Half(int v) { return v / 2; }
 CXPButton::CXPButton(QWidget* parent)
     : QPushButton(parent),
       m_penBorder(FramePen(kButtonBorder)),
-      m_penHoverLeft(FramePen(kButtonHoverFrame.left)),
-      m_penHoverRight(FramePen(kButtonHoverFrame.right)),
-      m_penHoverTop(FramePen(kButtonHoverFrame.top)),
-      m_penHoverBottom(FramePen(kButtonHoverFrame.bottom)),
-      m_penFocusLeft(FramePen(kButtonFocusFrame.left)),
-      m_penFocusRight(FramePen(kButtonFocusFrame.right)),
-      m_penFocusTop(FramePen(kButtonFocusFrame.top)),
-      m_penFocusBottom(FramePen(kButtonFocusFrame.bottom)) {
+      m_hoverPens(MakeFramePens<QPen>(kButtonHoverFrame, FramePen)),
+      m_focusPens(MakeFramePens<QPen>(kButtonFocusFrame, FramePen)) {
     // The button paints every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -90,10 +82,7 @@ void CXPButton::DrawFace(QPainter& dc, const QRect& rcFace) {
 
 void CXPButton::DrawFrame(QPainter& dc, const QRect& rcFace) {
     const bool focusPens = m_bFocus && !m_bHover;
-    const QPen& penLeft = focusPens ? m_penFocusLeft : m_penHoverLeft;
-    const QPen& penRight = focusPens ? m_penFocusRight : m_penHoverRight;
-    const QPen& penTop = focusPens ? m_penFocusTop : m_penHoverTop;
-    const QPen& penBottom = focusPens ? m_penFocusBottom : m_penHoverBottom;
+    const ButtonFramePens<QPen>& pens = focusPens ? m_focusPens : m_hoverPens;
 
     // Exclusive right and bottom, as the original rectangles count them.
     const int left = rcFace.left(), top = rcFace.top();
@@ -102,13 +91,13 @@ void CXPButton::DrawFrame(QPainter& dc, const QRect& rcFace) {
 
     dc.save();
     // Each line leaves out its end point.
-    dc.setPen(penLeft);
+    dc.setPen(pens.left);
     dc.drawLine(QPoint(left, bottom - 1), QPoint(left, top + 2));
-    dc.setPen(penRight);
+    dc.setPen(pens.right);
     dc.drawLine(QPoint(right - 1, bottom - 1), QPoint(right - 1, top + 1));
-    dc.setPen(penTop);
+    dc.setPen(pens.top);
     dc.drawLine(QPoint(left - 1, top), QPoint(right - 2, top));
-    dc.setPen(penBottom);
+    dc.setPen(pens.bottom);
     dc.drawLine(QPoint(left, bottom), QPoint(right - 2, bottom));
     dc.restore();
 
