@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/message.h"
+#include "common/bench_segment.h"
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "discovery/adapter_link.h"
@@ -41,18 +42,8 @@
 
 namespace {
 
+using namespace bench;
 using Clock = std::chrono::steady_clock;
-
-struct Counter {
-    std::atomic<size_t> n{0};
-    std::atomic<int64_t> lastNs{0};
-    static void Callback(int32_t ev, void*, void* user) {
-        if (ev != SEARCH_EVENT_FOUND) return;
-        auto* c = static_cast<Counter*>(user);
-        c->lastNs = Clock::now().time_since_epoch().count();
-        ++c->n;
-    }
-};
 
 double CpuSeconds() {
     rusage r{};
@@ -67,29 +58,18 @@ struct Segment {
     int homeFd = -1;  // the namespace we started in
 };
 
-bool EnterNetns(const std::string& name) {
-    int fd = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-    if (fd >= 0) close(fd);
-    return ok;
-}
-
 void GoHome(const Segment* seg) {
-    if (seg && setns(seg->homeFd, CLONE_NEWNET) != 0) std::exit(1);
+    if (seg) EnterNetns("", seg->homeFd);
 }
 
 // Builds the segment (network only) with the script; the namespaces of its PC and fleet.
 bool UpSegment(const std::string& script, const std::string& dir, Segment& seg) {
-    if (std::system(("'" + script + "' up '" + dir + "' >/dev/null").c_str()) != 0) return false;
-    std::ifstream env(dir + "/segment.env");
-    std::map<std::string, std::string> kv;
-    for (std::string line; std::getline(env, line);)
-        if (size_t eq = line.find('='); eq != std::string::npos)
-            kv[line.substr(0, eq)] = line.substr(eq + 1);
+    if (!UpSegmentNet(script, dir)) return false;
+    std::map<std::string, std::string> kv = ReadSegmentEnv(dir);
     seg.pcNs = kv["SEG_PC"];
     seg.camsNs = kv["SEG_CAMS"];
     seg.pcIp = std::wstring(kv["SEG_PC_IP"].begin(), kv["SEG_PC_IP"].end());
-    seg.homeFd = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    seg.homeFd = OpenHomeNetns();
     return !seg.pcNs.empty() && seg.homeFd >= 0;
 }
 
@@ -109,13 +89,7 @@ struct RoundFigures {
 
 // Waits for n replies counted in `count`, or until nothing came for 500 ms.
 void AwaitReplies(const std::atomic<size_t>& count, size_t n, RoundFigures& f) {
-    auto quietSince = Clock::now();
-    size_t seen = 0;
-    while (count < n && Clock::now() - quietSince < std::chrono::milliseconds(500)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (count != seen) seen = count, quietSince = Clock::now();
-    }
-    size_t lost = n - std::min(n, count.load());
+    size_t lost = AwaitCount(count, n);
     f.lostTotal += lost;
     f.lostMax = std::max(f.lostMax, lost);
 }
@@ -206,17 +180,17 @@ void BenchReplies(size_t n, int rounds, int rcvbuf, const Segment* seg) {
     }
     camsim::DiscoveryResponder responder(fleet);
     // Sockets stay in the namespace they were made in, whichever thread uses them.
-    if (seg && !EnterNetns(seg->camsNs)) std::exit(1);
+    if (seg) EnterNetns(seg->camsNs, seg->homeFd);
     if (!responder.Start()) {
         std::printf("cannot bind port 8600\n");
         std::exit(1);
     }
-    if (seg && !EnterNetns(seg->pcNs)) std::exit(1);
+    if (seg) EnterNetns(seg->pcNs, seg->homeFd);
     COstrel engine;
-    Counter counter;
+    FoundCounter counter;
     engine.m_nRecvBufferBytes = rcvbuf;
     engine.SetBindIPAddr(seg ? seg->pcIp : L"127.0.0.1");
-    engine.OpenListenThread(Counter::Callback, &counter);
+    engine.OpenListenThread(FoundCounter::Callback, &counter);
 
     RoundFigures f;
     double cpu0 = ThreadCpuSeconds(engine.m_hThread.native_handle());

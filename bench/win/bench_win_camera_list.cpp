@@ -32,6 +32,7 @@
 #include "base/fixed_field.h"
 #include "i18n/string_table.h"
 #include "win/main_dlg.h"
+#include "win_fakes.h"
 
 namespace {
 
@@ -43,46 +44,6 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
-
-// Boxes are counted, never shown: the null display driver could not answer them.
-class CCountingPrompts : public IPrompts {
-public:
-    bool Box(BoxKind, const std::wstring&) override { return ++nBoxes, true; }
-    bool Login(std::wstring&, std::wstring&) override { return false; }
-    bool SaveFile(const std::wstring&, const std::vector<FileType>&, std::wstring&,
-                  int&) override {
-        return false;
-    }
-    bool OpenFile(const std::vector<FileType>&, std::wstring&) override { return false; }
-    bool OpenUrl(const std::wstring&) override { return false; }
-    size_t nBoxes = 0;
-};
-
-// One Ethernet adapter whose subnet holds the whole fleet (no row is flagged).
-class CBenchAdapter : public IAdapterSource {
-public:
-    std::string ip;
-    int QueryAdapters(std::vector<AdapterRecord>& out) override {
-        AdapterRecord r;
-        r.strAdapterName = "{bench}";
-        r.strDescription = "Bench adapter";
-        r.bHaveCurrent = true;
-        r.strCurrentIP = ip;
-        r.strCurrentMask = "255.0.0.0";
-        r.nIndex = 1;
-        r.nType = 6;
-        r.vecIPMask = {{ip, "255.0.0.0"}};
-        r.vecGateway = {"0.0.0.0"};
-        r.byAddress[5] = 1;
-        r.nAddressLength = 6;
-        out.push_back(r);
-        return 0;
-    }
-    int QueryDns(uint32_t, std::vector<std::string>& out) override {
-        out = {"10.77.0.53"};
-        return 0;
-    }
-};
 
 // Camera n of the fleet; a third are named in Chinese or Japanese, as on a mixed site.
 CameraEntry FleetCamera(int n) {
@@ -188,10 +149,12 @@ int main(int argc, char** argv) {
 
     std::vector<CameraEntry> fleet;
     for (int i = 0; i < nCameras; ++i) fleet.push_back(FleetCamera(i));
-    CCountingPrompts prompts;
-    CBenchAdapter adapter;
-    const char* envIp = std::getenv("ZARVON_TEST_ADAPTER_IP");
-    adapter.ip = envIp && *envIp ? envIp : "127.0.0.1";
+    // Boxes are counted, never shown: the null display driver could not answer them.
+    CRecordingPrompts prompts;
+    prompts.bLoginOk = false;
+    // Its subnet holds the whole fleet (no row is flagged).
+    CTestAdapters adapter;
+    adapter.mask = "255.0.0.0";
 
     // The prober: a time stamp (microseconds since t0) every 2 ms to the UI thread.
     const Clock::time_point t0 = Clock::now();
@@ -284,7 +247,7 @@ int main(int argc, char** argv) {
         std::printf("%d silent cameras pruned  not measured (the fleet was never all listed)\n",
                     nSilent);
     }
-    std::printf("boxes shown        %zu\n", prompts.nBoxes);
+    std::printf("boxes shown        %zu\n", prompts.boxes.size());
     std::printf("UI thread's handlers (1 ms or more in all):\n");
     g_handlers.Print();
     ::WSACleanup();

@@ -1,18 +1,16 @@
 // 1,000 ONVIF devices answering one Probe beside 1,000 of our cameras answering one search:
 // every device found, and our cameras' time with and without the finder in the same run.
-#include <fcntl.h>
 #include <net/if.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <thread>
 
 #include "bench_watch.h"
+#include "common/bench_segment.h"
 #include "camsim/discovery_responder.h"
 #include "camsim/fleet.h"
 #include "discovery/search_engine.h"
@@ -32,27 +30,13 @@ struct Place {
     int homeFd = -1;
 };
 
-void Enter(const Place& p, const std::string& ns) {
-    int fd = ns.empty() ? dup(p.homeFd) : open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || setns(fd, CLONE_NEWNET) != 0) {
-        std::printf("cannot enter namespace %s\n", ns.c_str());
-        std::exit(1);
-    }
-    close(fd);
-}
-
 // The segment (network only) with one more host for the ONVIF devices, whose addresses go
 // on its interface.
 bool UpSegment(Place& p, const std::vector<camsim::OnvifDevice>& devices) {
-    const std::string q = "'" + p.script + "' ";
-    if (std::system((q + "up '" + p.dir + "' >/dev/null").c_str()) != 0 ||
-        std::system((q + "add-host '" + p.dir + "' onvif 10.0.0.60 >/dev/null").c_str()) != 0)
+    const std::string addHost = "'" + p.script + "' add-host '" + p.dir + "' onvif 10.0.0.60";
+    if (!UpSegmentNet(p.script, p.dir) || std::system((addHost + " >/dev/null").c_str()) != 0)
         return false;
-    std::ifstream env(p.dir + "/segment.env");
-    std::map<std::string, std::string> kv;
-    for (std::string line; std::getline(env, line);)
-        if (size_t eq = line.find('='); eq != std::string::npos)
-            kv[line.substr(0, eq)] = line.substr(eq + 1);
+    std::map<std::string, std::string> kv = ReadSegmentEnv(p.dir);
     p.name = "segment";
     p.pcNs = kv["SEG_PC"];
     p.camsNs = kv["SEG_CAMS"];
@@ -70,34 +54,12 @@ bool UpSegment(Place& p, const std::vector<camsim::OnvifDevice>& devices) {
            std::system(("ip -n '" + p.onvifNs + "' -batch '" + batch + "'").c_str()) == 0;
 }
 
-struct Counter {
-    std::atomic<size_t> n{0};
-    std::atomic<int64_t> lastNs{0};
-    static void Callback(int32_t ev, void*, void* user) {
-        if (ev != SEARCH_EVENT_FOUND) return;
-        auto* c = static_cast<Counter*>(user);
-        c->lastNs = Clock::now().time_since_epoch().count();
-        ++c->n;
-    }
-};
-
-// Waits for n replies, or until none came for 500 ms; how many are missing.
-size_t AwaitCameras(const Counter& c, size_t n) {
-    auto quietSince = Clock::now();
-    size_t seen = 0;
-    while (c.n < n && Clock::now() - quietSince < std::chrono::milliseconds(500)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (c.n != seen) seen = c.n, quietSince = Clock::now();
-    }
-    return n - std::min(n, c.n.load());
-}
-
 struct Figures {
     std::vector<double> camsMs, onvifMs, finderCpuMs;
     size_t camsLost = 0, onvifFewest = SIZE_MAX, onvifAllRounds = 0;
 };
 
-void Round(const Place& p, COstrel& engine, Counter& counter, bool withFinder, size_t nOnvif,
+void Round(const Place& p, COstrel& engine, FoundCounter& counter, bool withFinder, size_t nOnvif,
            size_t nCams, Figures& f) {
     CWatch watch;
     CWsdFinder finder;
@@ -112,7 +74,7 @@ void Round(const Place& p, COstrel& engine, Counter& counter, bool withFinder, s
         std::printf("search failed\n");
         std::exit(1);
     }
-    f.camsLost += AwaitCameras(counter, nCams);
+    f.camsLost += AwaitCount(counter.n, nCams);
     f.camsMs.push_back((counter.lastNs - t0.time_since_epoch().count()) / 1e6);
     if (withFinder) {
         const size_t found = watch.WaitFound(nOnvif, 1000);
@@ -146,19 +108,19 @@ void Run(const Place& p, std::vector<camsim::OnvifDevice> devices, size_t nCams,
     }
     camsim::DiscoveryResponder responder(cams);
     camsim::OnvifResponder onvif(std::move(devices));
-    Enter(p, p.camsNs);
+    EnterNetns(p.camsNs, p.homeFd);
     const bool camsUp = responder.Start();
-    Enter(p, p.onvifNs);
+    EnterNetns(p.onvifNs, p.homeFd);
     const bool onvifUp = onvif.Start(if_nametoindex(p.onvifIfName.c_str()));
-    Enter(p, p.pcNs);
+    EnterNetns(p.pcNs, p.homeFd);
     if (!camsUp || !onvifUp) {
         std::printf("cannot start the cameras (port 8600) or the ONVIF devices (port 3702)\n");
         std::exit(1);
     }
     COstrel engine;
-    Counter counter;
+    FoundCounter counter;
     engine.SetBindIPAddr(std::wstring(p.pcIp.begin(), p.pcIp.end()));
-    engine.OpenListenThread(Counter::Callback, &counter);
+    engine.OpenListenThread(FoundCounter::Callback, &counter);
     Figures alone, with;
     for (int r = 0; r < rounds; ++r) {
         Round(p, engine, counter, false, nOnvif, nCams, alone);
@@ -167,7 +129,7 @@ void Run(const Place& p, std::vector<camsim::OnvifDevice> devices, size_t nCams,
     engine.CloseListenThread();
     responder.Stop();
     onvif.Stop();
-    Enter(p, "");
+    EnterNetns("", p.homeFd);
     std::printf(
         "%-8s %zu of our cameras (answering within %d ms) and %zu ONVIF devices "
         "(within 500 ms), %d rounds each:\n",
@@ -191,7 +153,7 @@ void Run(const Place& p, std::vector<camsim::OnvifDevice> devices, size_t nCams,
 void BenchFleet(size_t nOnvif, size_t nCams, int spreadMs, int rounds,
                 const std::string& segmentScript) {
     Place p;
-    p.homeFd = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    p.homeFd = OpenHomeNetns();
     LoopbackMulticast();
     if (segmentScript.empty())
         return Run(p, camsim::MakeOnvifDevices(nOnvif, 0, p.onvifBase, 80), nCams, spreadMs,

@@ -27,4 +27,26 @@ bool FindPacketInfo(msghdr& h, in_pktinfo& info) {
     return false;
 }
 
+void PrepareReceive(msghdr& h, iovec& iov, sockaddr_in& from, uint8_t* ctl, size_t ctlLen) {
+    h = msghdr{};
+    h.msg_name = &from;
+    h.msg_namelen = sizeof from;
+    h.msg_iov = &iov;
+    h.msg_iovlen = 1;
+    h.msg_control = ctl;
+    h.msg_controllen = ctlLen;
+}
+
+long ReceiveWithPacketInfo(int s, void* buf, size_t len, int flags, sockaddr_in& from,
+                           in_pktinfo& info) {
+    iovec iov{buf, len};
+    alignas(cmsghdr) uint8_t ctl[kPacketInfoSpace] = {};
+    msghdr h;
+    PrepareReceive(h, iov, from, ctl, sizeof ctl);
+    info = in_pktinfo{};
+    long n = ::recvmsg(s, &h, flags);
+    if (n >= 0) FindPacketInfo(h, info);
+    return n;
+}
+
 }  // namespace zv

@@ -20,4 +20,12 @@ void AttachPacketInfo(msghdr& h, uint8_t* ctl, unsigned nIfIndex, in_addr src);
 // The IP_PKTINFO record of a received message; false when it carries none.
 bool FindPacketInfo(msghdr& h, in_pktinfo& info);
 
+// Makes h take one datagram into iov's buffer, its sender into from and its control
+// records into ctl (ctlLen bytes, aligned as a cmsghdr).
+void PrepareReceive(msghdr& h, iovec& iov, sockaddr_in& from, uint8_t* ctl, size_t ctlLen);
+// Takes one datagram off s (recvmsg with flags) with its IP_PKTINFO record: its length
+// (the true one with MSG_TRUNC) or -1. info stays zero when the datagram carries none.
+long ReceiveWithPacketInfo(int s, void* buf, size_t len, int flags, sockaddr_in& from,
+                           in_pktinfo& info);
+
 }  // namespace zv

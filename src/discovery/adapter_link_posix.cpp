@@ -75,11 +75,9 @@ int SendOnAdapter(zv::socket_t s, const AdapterLink& link, const uint8_t* data, 
 
 namespace {
 
-// Whether a datagram with this arrival record came for the adapter.
-bool ArrivedFor(const AdapterLink& link, msghdr& h) {
+// Whether a datagram with this arrival record (zero: none) came for the adapter.
+bool ArrivedFor(const AdapterLink& link, const in_pktinfo& info) {
     if (link.nIfIndex == 0) return true;  // bound to the address itself: the system chose
-    in_pktinfo info{};
-    if (!zv::FindPacketInfo(h, info)) return false;
     uint32_t dst = info.ipi_addr.s_addr;
     return static_cast<unsigned>(info.ipi_ifindex) == link.nIfIndex &&
            (dst == link.addr.s_addr || dst == htonl(INADDR_BROADCAST) ||
@@ -90,20 +88,12 @@ bool ArrivedFor(const AdapterLink& link, msghdr& h) {
 
 int ReceiveOnAdapter(zv::socket_t s, const AdapterLink& link, uint8_t* buf, size_t len,
                      bool& bOurs) {
-    iovec iov{buf, len};
     sockaddr_in from{};
-    alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
-    msghdr h{};
-    h.msg_name = &from;
-    h.msg_namelen = sizeof from;
-    h.msg_iov = &iov;
-    h.msg_iovlen = 1;
-    h.msg_control = ctl;
-    h.msg_controllen = sizeof ctl;
+    in_pktinfo info{};
     // MSG_TRUNC: the true length, so a datagram that did not fit is seen as such.
-    ssize_t n = ::recvmsg(s, &h, MSG_TRUNC | MSG_DONTWAIT);
+    long n = zv::ReceiveWithPacketInfo(s, buf, len, MSG_TRUNC | MSG_DONTWAIT, from, info);
     if (n < 0) return -1;
-    bOurs = ArrivedFor(link, h);
+    bOurs = ArrivedFor(link, info);
     return static_cast<int>(n);
 }
 
@@ -116,20 +106,16 @@ int ReceiveBatch(zv::socket_t s, const AdapterLink& link, DatagramBatch& batch) 
     for (int i = 0; i < kMax; ++i) {
         iov[i] = {batch.buf[i], sizeof batch.buf[i]};
         msgs[i] = mmsghdr{};
-        msghdr& h = msgs[i].msg_hdr;
-        h.msg_name = &from[i];
-        h.msg_namelen = sizeof from[i];
-        h.msg_iov = &iov[i];
-        h.msg_iovlen = 1;
-        h.msg_control = ctl[i];
-        h.msg_controllen = sizeof ctl[i];
+        zv::PrepareReceive(msgs[i].msg_hdr, iov[i], from[i], ctl[i], sizeof ctl[i]);
     }
     // MSG_TRUNC: each message's true length, so one that did not fit is seen as such.
     int n = ::recvmmsg(s, msgs, kMax, MSG_TRUNC | MSG_DONTWAIT, nullptr);
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
     for (int i = 0; i < n; ++i) {
         batch.len[i] = static_cast<int>(msgs[i].msg_len);
-        batch.ours[i] = ArrivedFor(link, msgs[i].msg_hdr);
+        in_pktinfo info{};
+        zv::FindPacketInfo(msgs[i].msg_hdr, info);
+        batch.ours[i] = ArrivedFor(link, info);
     }
     return n;
 }

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "netinfo/neighbour_check.h"
+#include "netinfo/neighbour_targets.h"
 
 namespace {
 
@@ -28,15 +28,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollEvery = std::chrono::milliseconds(50);
 constexpr uint16_t kDiscardPort = 9;
 
-struct Adapter {
-    unsigned nIndex = 0;
-    std::string strName;
-    uint32_t nAddr = 0, nMask = 0;  // host byte order
-    uint8_t byMac[6] = {};
-};
+}  // namespace
 
-// The adapter holding addr; false when none does or it is a loopback.
-bool FindAdapter(in_addr addr, Adapter& out) {
+bool FindNeighbourAdapter(in_addr addr, NeighbourAdapter& out) {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool bFound = false;
@@ -45,6 +39,7 @@ bool FindAdapter(in_addr addr, Adapter& out) {
         if (reinterpret_cast<sockaddr_in*>(p->ifa_addr)->sin_addr.s_addr != addr.s_addr) continue;
         if (p->ifa_flags & IFF_LOOPBACK) break;
         out.strName = p->ifa_name;
+        out.addr = addr;
         out.nIndex = if_nametoindex(p->ifa_name);
         out.nAddr = ntohl(addr.s_addr);
         out.nMask = ntohl(reinterpret_cast<sockaddr_in*>(p->ifa_netmask)->sin_addr.s_addr);
@@ -60,6 +55,8 @@ bool FindAdapter(in_addr addr, Adapter& out) {
     freeifaddrs(list);
     return bFound;
 }
+
+namespace {
 
 // Requests the kernel sends for an address before it gives up on it.
 unsigned MaxProbes(const std::string& strIf) {
@@ -157,34 +154,20 @@ bool Decide(const Entry* e, Pending& p, NeighbourAnswer& out) {
 
 }  // namespace
 
-std::vector<NeighbourAnswer> CheckNeighbours(in_addr adapterAddr,
-                                             const std::vector<in_addr>& vecTargets,
-                                             uint32_t nWaitMs) {
-    std::vector<NeighbourAnswer> answers(vecTargets.size());
-    Adapter ad;
-    if (vecTargets.empty() || !FindAdapter(adapterAddr, ad)) return answers;
-    const uint32_t nNet = ad.nAddr & ad.nMask, nBcast = nNet | ~ad.nMask;
+void AskLink(const NeighbourAdapter& ad, const std::vector<in_addr>& vecTargets,
+             const std::vector<size_t>& toAsk, uint32_t nWaitMs,
+             std::vector<NeighbourAnswer>& answers) {
     std::vector<Pending> open;
-    for (size_t i = 0; i < vecTargets.size(); ++i) {
-        uint32_t t = ntohl(vecTargets[i].s_addr);
-        if (t == ad.nAddr) {
-            answers[i].nState = NeighbourState::kTaken;
-            std::memcpy(answers[i].byMac, ad.byMac, 6);
-        } else if ((t & ad.nMask) == nNet && t != nNet && t != nBcast) {
-            open.push_back({i, vecTargets[i].s_addr, false});
-        }
-    }
-    if (open.empty()) return answers;
-
+    for (size_t i : toAsk) open.push_back({i, vecTargets[i].s_addr, false});
     int nl = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in from{};
     from.sin_family = AF_INET;
-    from.sin_addr = adapterAddr;
+    from.sin_addr = ad.addr;
     if (nl < 0 || udp < 0 || bind(udp, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
         if (nl >= 0) close(nl);
         if (udp >= 0) close(udp);
-        return answers;
+        return;
     }
     const auto tEnd = Clock::now() + std::chrono::milliseconds(nWaitMs);
     std::vector<Pending> sent;
@@ -223,5 +206,4 @@ std::vector<NeighbourAnswer> CheckNeighbours(in_addr adapterAddr,
             answers[p.nAt].nState = NeighbourState::kFree;
     }
     close(nl);
-    return answers;
 }

@@ -14,17 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "netinfo/neighbour_check.h"
+#include "netinfo/neighbour_targets.h"
 
-namespace {
-
-struct Adapter {
-    uint32_t nAddr = 0, nMask = 0;  // host byte order
-    uint8_t byMac[6] = {};
-};
-
-// The adapter holding addr (not a loopback); false when none does.
-bool FindAdapter(in_addr addr, Adapter& out) {
+bool FindNeighbourAdapter(in_addr addr, NeighbourAdapter& out) {
     ULONG size = 0;
     if (GetIpAddrTable(nullptr, &size, FALSE) != ERROR_INSUFFICIENT_BUFFER) return false;
     std::vector<unsigned char> buf(size);
@@ -37,6 +29,8 @@ bool FindAdapter(in_addr addr, Adapter& out) {
         ifRow.dwIndex = row.dwIndex;
         if (GetIfEntry(&ifRow) != NO_ERROR || ifRow.dwType == IF_TYPE_SOFTWARE_LOOPBACK)
             return false;
+        out.addr = addr;
+        out.nIndex = row.dwIndex;
         out.nAddr = ntohl(row.dwAddr);
         out.nMask = ntohl(row.dwMask);
         if (ifRow.dwPhysAddrLen == 6) std::memcpy(out.byMac, ifRow.bPhysAddr, 6);
@@ -44,6 +38,8 @@ bool FindAdapter(in_addr addr, Adapter& out) {
     }
     return false;
 }
+
+namespace {
 
 struct Batch {
     std::mutex mtx;
@@ -70,34 +66,19 @@ void Ask(std::shared_ptr<Batch> batch, size_t nAt, IPAddr dst, IPAddr src) {
 
 }  // namespace
 
-std::vector<NeighbourAnswer> CheckNeighbours(in_addr adapterAddr,
-                                             const std::vector<in_addr>& vecTargets,
-                                             uint32_t nWaitMs) {
-    std::vector<NeighbourAnswer> answers(vecTargets.size());
-    Adapter ad;
-    if (vecTargets.empty() || !FindAdapter(adapterAddr, ad)) return answers;
-    const uint32_t nNet = ad.nAddr & ad.nMask, nBcast = nNet | ~ad.nMask;
+void AskLink(const NeighbourAdapter& ad, const std::vector<in_addr>& vecTargets,
+             const std::vector<size_t>& toAsk, uint32_t nWaitMs,
+             std::vector<NeighbourAnswer>& answers) {
     auto batch = std::make_shared<Batch>();
     batch->answers = answers;
-    std::vector<size_t> asked;
-    for (size_t i = 0; i < vecTargets.size(); ++i) {
-        uint32_t t = ntohl(vecTargets[i].s_addr);
-        if (t == ad.nAddr) {
-            answers[i].nState = NeighbourState::kTaken;
-            std::memcpy(answers[i].byMac, ad.byMac, 6);
-        } else if ((t & ad.nMask) == nNet && t != nNet && t != nBcast) {
-            asked.push_back(i);
-        }
-    }
     {
         std::lock_guard<std::mutex> lock(batch->mtx);
-        batch->nLeft = asked.size();
+        batch->nLeft = toAsk.size();
     }
-    for (size_t i : asked)
-        std::thread(Ask, batch, i, vecTargets[i].s_addr, adapterAddr.s_addr).detach();
+    for (size_t i : toAsk)
+        std::thread(Ask, batch, i, vecTargets[i].s_addr, ad.addr.s_addr).detach();
     std::unique_lock<std::mutex> lock(batch->mtx);
     batch->cv.wait_for(lock, std::chrono::milliseconds(nWaitMs),
                        [&] { return batch->nLeft == 0; });
-    for (size_t i : asked) answers[i] = batch->answers[i];
-    return answers;
+    for (size_t i : toAsk) answers[i] = batch->answers[i];
 }

@@ -32,8 +32,11 @@ bool CWinPrompts::Login(std::wstring& strUser, std::wstring& strPwd) {
     return dlg.Run(m_hOwner, strUser, strPwd);
 }
 
-bool CWinPrompts::SaveFile(const std::wstring& strProposed, const std::vector<FileType>& types,
-                           std::wstring& strPath, int& nType) {
+// Runs the common open or save dialog over types, starting from strProposed; the path
+// chosen and the index of its type, or false when cancelled.
+bool CWinPrompts::FileDialog(bool bSave, const std::wstring& strProposed,
+                             const std::vector<FileType>& types, std::wstring& strPath,
+                             int& nType) {
     const std::wstring filter = FileFilter(types);
     wchar_t szFile[MAX_PATH] = {};
     lstrcpynW(szFile, strProposed.c_str(), MAX_PATH);
@@ -44,27 +47,22 @@ bool CWinPrompts::SaveFile(const std::wstring& strProposed, const std::vector<Fi
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = szFile;
     ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!::GetSaveFileNameW(&ofn)) return false;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
+                (bSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(bSave ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn))) return false;
     strPath = szFile;
     nType = int(ofn.nFilterIndex) - 1;
     return true;
 }
 
+bool CWinPrompts::SaveFile(const std::wstring& strProposed, const std::vector<FileType>& types,
+                           std::wstring& strPath, int& nType) {
+    return FileDialog(true, strProposed, types, strPath, nType);
+}
+
 bool CWinPrompts::OpenFile(const std::vector<FileType>& types, std::wstring& strPath) {
-    const std::wstring filter = FileFilter(types);
-    wchar_t szFile[MAX_PATH] = {};
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = m_hOwner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!::GetOpenFileNameW(&ofn)) return false;
-    strPath = szFile;
-    return true;
+    int nType = 0;
+    return FileDialog(false, L"", types, strPath, nType);
 }
 
 bool CWinPrompts::OpenUrl(const std::wstring& strUrl) { return zv::ShellOpen(strUrl); }

@@ -18,6 +18,9 @@ public:
     bool OpenUrl(const std::wstring& strUrl) override;
 
 private:
+    bool FileDialog(bool bSave, const std::wstring& strProposed,
+                    const std::vector<FileType>& types, std::wstring& strPath, int& nType);
+
     HWND m_hOwner = nullptr;
 };
 

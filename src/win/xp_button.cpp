@@ -10,14 +10,8 @@ namespace {
 constexpr const wchar_t* kProp = L"ZarvonXPButton";
 constexpr UINT_PTR kSubclassId = 0x5850;  // "XP"
 
-HPEN FramePen(int nWidth, COLORREF c) { return ::CreatePen(PS_INSIDEFRAME, nWidth, c); }
-
-// The face's 64 colours, darkening downwards; more blue-grey once the button is active,
-// warmer under the pointer.
-COLORREF FaceColour(int i, bool bHover, bool bActive) {
-    const int rg = 255 - i / (bHover ? 4 : 3);
-    const int b = 255 - i / (bActive ? (bHover ? 3 : 4) : 5);
-    return RGB(rg, rg, b);
+HPEN FramePen(const ButtonPen& p) {
+    return ::CreatePen(PS_INSIDEFRAME, p.nWidth, RGB(p.colour.r, p.colour.g, p.colour.b));
 }
 
 }  // namespace
@@ -40,20 +34,14 @@ CXPButton* CXPButton::FromHandle(HWND hWnd) {
 }
 
 CXPButton::CXPButton()
-    : m_penBorder(FramePen(1, RGB(0, 0, 0))),
-      m_penHoverLeft(FramePen(3, RGB(250, 196, 88))),
-      m_penHoverRight(FramePen(3, RGB(251, 202, 106))),
-      m_penHoverTop(FramePen(2, RGB(252, 210, 121))),
-      m_penHoverBottom(FramePen(2, RGB(229, 151, 0))),
-      m_penFocusLeft(FramePen(3, RGB(153, 198, 252))),
-      m_penFocusRight(FramePen(3, RGB(162, 189, 252))),
-      m_penFocusTop(FramePen(2, RGB(162, 201, 255))),
-      m_penFocusBottom(FramePen(2, RGB(162, 201, 255))) {}
+    : m_penBorder(FramePen(kButtonBorder)),
+      m_hoverPens(MakeFramePens<HPEN>(kButtonHoverFrame, FramePen)),
+      m_focusPens(MakeFramePens<HPEN>(kButtonFocusFrame, FramePen)) {}
 
 CXPButton::~CXPButton() {
-    for (HPEN p : {m_penBorder, m_penHoverLeft, m_penHoverRight, m_penHoverTop, m_penHoverBottom,
-                   m_penFocusLeft, m_penFocusRight, m_penFocusTop, m_penFocusBottom})
-        ::DeleteObject(p);
+    ::DeleteObject(m_penBorder);
+    for (const ButtonFramePens<HPEN>& f : {m_hoverPens, m_focusPens})
+        for (HPEN p : {f.left, f.right, f.top, f.bottom}) ::DeleteObject(p);
 }
 
 LRESULT CALLBACK CXPButton::SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -144,33 +132,33 @@ void CXPButton::DrawItem(const DRAWITEMSTRUCT& dis) {
 void CXPButton::DrawFace(HDC hdc, const RECT& rc) {
     const int h = rc.bottom - rc.top;
     if (h <= 0) return;
-    HBRUSH brushes[64];
-    for (int i = 0; i < 64; ++i) brushes[i] = ::CreateSolidBrush(FaceColour(i, m_bHover, m_bActive));
+    HBRUSH brushes[kButtonFaceSteps];
+    for (int i = 0; i < kButtonFaceSteps; ++i) {
+        const ButtonRgb c = ButtonFaceColour(i, m_bHover != 0, m_bActive != 0);
+        brushes[i] = ::CreateSolidBrush(RGB(c.r, c.g, c.b));
+    }
     for (int k = 0; k < h; ++k) {
         const RECT row{rc.left, rc.top + k, rc.right, rc.top + k + 1};
-        ::FillRect(hdc, &row, brushes[63 * k / h]);
+        ::FillRect(hdc, &row, brushes[(kButtonFaceSteps - 1) * k / h]);
     }
     for (HBRUSH b : brushes) ::DeleteObject(b);
 }
 
 void CXPButton::DrawFrame(HDC hdc, const RECT& rc) {
     const bool bFocusPens = m_bFocus && !m_bHover;
-    HPEN left = bFocusPens ? m_penFocusLeft : m_penHoverLeft;
-    HPEN right = bFocusPens ? m_penFocusRight : m_penHoverRight;
-    HPEN top = bFocusPens ? m_penFocusTop : m_penHoverTop;
-    HPEN bottom = bFocusPens ? m_penFocusBottom : m_penHoverBottom;
+    const ButtonFramePens<HPEN>& pens = bFocusPens ? m_focusPens : m_hoverPens;
     POINT old{};
     ::MoveToEx(hdc, 0, 0, &old);
-    HGDIOBJ oldPen = ::SelectObject(hdc, left);
+    HGDIOBJ oldPen = ::SelectObject(hdc, pens.left);
     ::MoveToEx(hdc, rc.left, rc.bottom - 1, nullptr);
     ::LineTo(hdc, rc.left, rc.top + 1);
-    ::SelectObject(hdc, right);
+    ::SelectObject(hdc, pens.right);
     ::MoveToEx(hdc, rc.right - 1, rc.bottom - 1, nullptr);
     ::LineTo(hdc, rc.right - 1, rc.top);
-    ::SelectObject(hdc, top);
+    ::SelectObject(hdc, pens.top);
     ::MoveToEx(hdc, rc.left - 1, rc.top, nullptr);
     ::LineTo(hdc, rc.right - 1, rc.top);
-    ::SelectObject(hdc, bottom);
+    ::SelectObject(hdc, pens.bottom);
     ::MoveToEx(hdc, rc.left, rc.bottom, nullptr);
     ::LineTo(hdc, rc.right - 1, rc.bottom);
     ::SelectObject(hdc, oldPen);

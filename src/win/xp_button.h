@@ -4,6 +4,8 @@
 #pragma once
 #include "win/win_api.h"
 
+#include "app/button_palette.h"
+
 class CXPButton {
 public:
     // Makes an existing button owner-drawn and attaches the painter; it goes with the
@@ -33,8 +35,7 @@ private:
 
     HWND m_hWnd = nullptr;
     HPEN m_penBorder;
-    HPEN m_penHoverLeft, m_penHoverRight, m_penHoverTop, m_penHoverBottom;
-    HPEN m_penFocusLeft, m_penFocusRight, m_penFocusTop, m_penFocusBottom;
+    ButtonFramePens<HPEN> m_hoverPens, m_focusPens;
     int m_bHover = 0;
     int m_bTracking = 0;
     int m_bFocus = 0;

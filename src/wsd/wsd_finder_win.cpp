@@ -9,33 +9,10 @@
 
 #include <cstring>
 
-#include "wsd/wsd_message.h"
 #include "wsd/wsd_sockets.h"
 
 namespace zv::wsd {
 namespace {
-
-socket_t NonBlocking(socket_t s) {
-    u_long on = 1;
-    if (ioctlsocket(s, FIONBIO, &on) != 0) {
-        CloseSocket(s);
-        return kNoSocket;
-    }
-    return s;
-}
-
-bool Bind(socket_t s, in_addr addr, uint16_t port) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr = addr;
-    local.sin_port = htons(port);
-    return ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-}
-
-int SetPacketInfo(socket_t s) {
-    const DWORD on = 1;
-    return setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on);
-}
 
 // WSARecvMsg is an extension function, reached through any socket of the provider.
 LPFN_WSARECVMSG RecvMsgOf(socket_t s) {
@@ -61,37 +38,16 @@ bool SentToAGroup(WSAMSG& msg) {
 
 }  // namespace
 
-socket_t OpenProbeSocket(in_addr adapter) {
-    socket_t s = OpenUdpSocket();
-    if (s == kNoSocket) return s;
-    const DWORD ttl = 1;
-    if (!Bind(s, adapter, 0) ||
-        setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&adapter),
-                   sizeof adapter) != 0 ||
-        setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
-                   sizeof ttl) != 0) {
-        CloseSocket(s);
-        return kNoSocket;
-    }
-    return NonBlocking(s);
+bool SetNonBlocking(socket_t s) {
+    u_long on = 1;
+    return ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
-socket_t OpenGroupSocket(in_addr adapter, in_addr group) {
-    socket_t s = OpenUdpSocket();
-    if (s == kNoSocket) return s;
-    SetSocketOption(s, SOL_SOCKET, SO_REUSEADDR, 1);
-    ip_mreq join{};
-    join.imr_multiaddr = group;
-    join.imr_interface = adapter;
-    in_addr any{};
-    any.s_addr = htonl(INADDR_ANY);
-    if (!Bind(s, any, WSD_PORT) || SetPacketInfo(s) != 0 ||
-        setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&join),
-                   sizeof join) != 0) {
-        CloseSocket(s);
-        return kNoSocket;
-    }
-    return NonBlocking(s);
+bool PrepareGroupSocket(socket_t s, in_addr, in_addr& bindTo) {
+    const DWORD on = 1;
+    bindTo.s_addr = htonl(INADDR_ANY);
+    return setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on) ==
+           0;
 }
 
 long ReceiveFrom(socket_t s, uint8_t* buf, size_t cap, uint32_t& nFrom) {

@@ -1,5 +1,6 @@
-// The finder's two sockets, whose options differ per platform (wsd_finder_posix.cpp,
-// wsd_finder_win.cpp). Both are non-blocking: the finder waits with zv::CSocketWaiter.
+// The finder's two sockets (wsd_sockets.cpp), whose options differ per platform
+// (wsd_finder_posix.cpp, wsd_finder_win.cpp). Both are non-blocking: the finder waits
+// with zv::CSocketWaiter.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,5 +23,12 @@ socket_t OpenGroupSocket(in_addr adapter, in_addr group);
 // group socket's wildcard bind), or -1 when none is pending or on an error. nFrom: the
 // sender, network order.
 long ReceiveFrom(socket_t s, uint8_t* buf, size_t cap, uint32_t& nFrom);
+
+// Per platform, for the two above.
+// Makes s non-blocking; false when it cannot be.
+bool SetNonBlocking(socket_t s);
+// Readies a fresh group socket before it binds, and says the address it binds: false when
+// the platform's options cannot be had.
+bool PrepareGroupSocket(socket_t s, in_addr group, in_addr& bindTo);
 
 }  // namespace zv::wsd

@@ -1,8 +1,6 @@
 #include "camsim/discovery_responder.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,16 +10,12 @@
 
 #include "base/fixed_field.h"
 #include "base/packet_info_posix.h"
+#include "camsim/responder_socket.h"
 
 namespace camsim {
 namespace {
 
 constexpr size_t kBatch = 256;  // datagrams per sendmmsg
-
-int64_t NowUs() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void PutHeader(uint8_t* p, uint16_t cmd, uint16_t magic = DISCOVERY_MAGIC) {
     p[0] = static_cast<uint8_t>(magic);
@@ -37,12 +31,6 @@ std::vector<uint8_t> SearchReplyOf(const SimCamera& cam) {
     std::memcpy(b.data() + 4, &p, sizeof p);
     std::memcpy(b.data() + 4 + sizeof p, cam.extra.data(), cam.extra.size());
     return b;
-}
-
-in_addr AddrOf(const std::string& ip) {
-    in_addr a{};
-    if (inet_pton(AF_INET, ip.c_str(), &a) != 1) a.s_addr = htonl(INADDR_ANY);
-    return a;
 }
 
 // Applies the editable fields of a settings block to the camera.
@@ -73,28 +61,14 @@ void DiscoveryResponder::SetFaults(const ResponderFaults& faults) {
 
 int DiscoveryResponder::Start(const std::string& bindIp, uint16_t port) {
     if (m_sock >= 0) return 0;
-    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int s = OpenResponderSocket(AddrOf(bindIp), port);
     if (s < 0) return 0;
     int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     setsockopt(s, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    setsockopt(s, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
-    // Lets a camera answer from an address no interface here carries (one just
-    // re-addressed, or thousands of them); needs CAP_NET_ADMIN, else only local ones.
-    setsockopt(s, IPPROTO_IP, IP_TRANSPARENT, &one, sizeof one);
     int buf = 8 * 1024 * 1024;
     setsockopt(s, SOL_SOCKET, SO_SNDBUFFORCE, &buf, sizeof buf);
     setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &buf, sizeof buf);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr = AddrOf(bindIp);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(s);
-        return 0;
-    }
     m_sock = s;
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_bStop = false;
     m_recvThread = std::thread(&DiscoveryResponder::ReceiveLoop, this);
     m_sendThread = std::thread(&DiscoveryResponder::SendLoop, this);
@@ -104,14 +78,12 @@ int DiscoveryResponder::Start(const std::string& bindIp, uint16_t port) {
 void DiscoveryResponder::Stop() {
     if (m_sock < 0) return;
     m_bStop = true;
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t r = ::write(m_wakeFd, &one, sizeof one);
+    m_wait.Wake();
     m_cv.notify_all();
     m_recvThread.join();
     m_sendThread.join();
     ::close(m_sock);
-    ::close(m_wakeFd);
-    m_sock = m_wakeFd = -1;
+    m_sock = -1;
     std::lock_guard<std::mutex> lk(m_mu);
     m_queue = {};
 }
@@ -119,25 +91,14 @@ void DiscoveryResponder::Stop() {
 void DiscoveryResponder::ReceiveLoop() {
     std::vector<uint8_t> buf(65536);
     while (!m_bStop) {
-        pollfd fds[2] = {{m_sock, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) <= 0 || m_bStop) continue;
-        if (!(fds[0].revents & POLLIN)) continue;
+        if (!m_wait.Wait(m_sock, -1) || m_bStop) continue;
         sockaddr_in from{};
-        iovec iov{buf.data(), buf.size()};
-        alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
-        msghdr h{};
-        h.msg_name = &from;
-        h.msg_namelen = sizeof from;
-        h.msg_iov = &iov;
-        h.msg_iovlen = 1;
-        h.msg_control = ctl;
-        h.msg_controllen = sizeof ctl;
-        ssize_t n = ::recvmsg(m_sock, &h, MSG_DONTWAIT);
-        if (n < 0) continue;
         in_pktinfo info{};
-        unsigned ifindex =
-            zv::FindPacketInfo(h, info) ? static_cast<unsigned>(info.ipi_ifindex) : 0;
-        OnDatagram(buf.data(), static_cast<size_t>(n), RouteTo(from, ifindex));
+        long n = zv::ReceiveWithPacketInfo(m_sock, buf.data(), buf.size(), MSG_DONTWAIT, from,
+                                           info);
+        if (n < 0) continue;
+        OnDatagram(buf.data(), static_cast<size_t>(n),
+                   RouteTo(from, static_cast<unsigned>(info.ipi_ifindex)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "camsim/fleet.h"
+#include "camsim/responder_socket.h"
 
 namespace camsim {
 
@@ -80,7 +81,7 @@ private:
 
     Fleet& m_fleet;
     int m_sock = -1;
-    int m_wakeFd = -1;
+    SocketWait m_wait;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bUnicast{false};
     std::thread m_recvThread;

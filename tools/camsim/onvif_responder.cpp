@@ -1,13 +1,10 @@
 #include "onvif_responder.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -18,17 +15,6 @@
 
 namespace camsim {
 namespace {
-
-int64_t NowUs() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-in_addr AddrOf(const std::string& ip) {
-    in_addr a{};
-    inet_pton(AF_INET, ip.c_str(), &a);
-    return a;
-}
 
 sockaddr_in GroupAddress(uint16_t port) {
     sockaddr_in g{};
@@ -55,24 +41,17 @@ OnvifResponder::~OnvifResponder() { Stop(); }
 
 bool OnvifResponder::Start(unsigned ifindex, uint16_t port) {
     if (m_sock >= 0) return true;
-    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int s = OpenResponderSocket(AddrOf("0.0.0.0"), port);
     if (s < 0) return false;
-    int one = 1, ttl = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    setsockopt(s, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
-    setsockopt(s, IPPROTO_IP, IP_TRANSPARENT, &one, sizeof one);
-    setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
     ip_mreqn join{};
     join.imr_multiaddr = AddrOf(kWsDiscoveryGroup);
     join.imr_ifindex = static_cast<int>(ifindex);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
+    if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
         ::close(s);
         return false;
     }
+    int ttl = 1;
+    setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
     ip_mreqn out{};
     out.imr_ifindex = static_cast<int>(ifindex);
     setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
@@ -88,7 +67,6 @@ bool OnvifResponder::Start(unsigned ifindex, uint16_t port) {
     m_ifindex = ifindex;
     m_port = port;
     m_instanceId = static_cast<uint32_t>(std::time(nullptr));
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_bStop = false;
     m_thread = std::thread(&OnvifResponder::Loop, this);
     Announce(true);
@@ -98,14 +76,12 @@ bool OnvifResponder::Start(unsigned ifindex, uint16_t port) {
 void OnvifResponder::Stop() {
     if (m_sock < 0) return;
     m_bStop = true;
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t r = ::write(m_wakeFd, &one, sizeof one);
+    m_wait.Wake();
     m_thread.join();
     Announce(false);
     m_web.Stop();
     ::close(m_sock);
-    ::close(m_wakeFd);
-    m_sock = m_wakeFd = -1;
+    m_sock = -1;
     std::lock_guard<std::mutex> lk(m_mu);
     m_pending.clear();
 }
@@ -137,26 +113,16 @@ void OnvifResponder::Loop() {
                                           : std::min(timeoutMs, static_cast<int>(ms));
             }
         }
-        pollfd fds[2] = {{m_sock, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        int n = ::poll(fds, 2, timeoutMs);
+        bool readable = m_wait.Wait(m_sock, timeoutMs);
         if (m_bStop) break;
-        if (n > 0 && (fds[0].revents & POLLIN)) {
+        if (readable) {
             sockaddr_in from{};
-            iovec iov{buf.data(), buf.size()};
-            alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
-            msghdr h{};
-            h.msg_name = &from;
-            h.msg_namelen = sizeof from;
-            h.msg_iov = &iov;
-            h.msg_iovlen = 1;
-            h.msg_control = ctl;
-            h.msg_controllen = sizeof ctl;
-            ssize_t got = ::recvmsg(m_sock, &h, MSG_DONTWAIT);
             in_pktinfo info{};
-            bool hasInfo = zv::FindPacketInfo(h, info);
+            long got = zv::ReceiveWithPacketInfo(m_sock, buf.data(), buf.size(), MSG_DONTWAIT,
+                                                 from, info);
             if (got > 0 && static_cast<size_t>(got) <= kMaxProbeBytes)
                 OnDatagram(buf.data(), static_cast<size_t>(got), from, info.ipi_addr,
-                           hasInfo ? static_cast<unsigned>(info.ipi_ifindex) : 0);
+                           static_cast<unsigned>(info.ipi_ifindex));
         }
         SendDue();
     }

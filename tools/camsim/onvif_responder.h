@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "onvif_device.h"
+#include "responder_socket.h"
 #include "web/tcp_server.h"
 
 namespace camsim {
@@ -65,7 +66,7 @@ private:
     unsigned m_ifindex = 0;
     uint16_t m_port = kWsDiscoveryPort;
     int m_sock = -1;
-    int m_wakeFd = -1;
+    SocketWait m_wait;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bLog{false};
     std::thread m_thread;

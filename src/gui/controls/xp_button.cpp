@@ -6,9 +6,10 @@
 
 namespace {
 
-QPen FramePen(int width, QColor color) {
-    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    return pen;
+QColor ColourOf(ButtonRgb c) { return QColor(c.r, c.g, c.b); }
+
+QPen FramePen(const ButtonPen& p) {
+    return QPen(ColourOf(p.colour), p.nWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
 // Windows halves toward zero; so does C++ integer division.
@@ -18,15 +19,9 @@ int Half(int v) { return v / 2; }
 
 CXPButton::CXPButton(QWidget* parent)
     : QPushButton(parent),
-      m_penBorder(FramePen(1, QColor(0, 0, 0))),
-      m_penHoverLeft(FramePen(3, QColor(250, 196, 88))),
-      m_penHoverRight(FramePen(3, QColor(251, 202, 106))),
-      m_penHoverTop(FramePen(2, QColor(252, 210, 121))),
-      m_penHoverBottom(FramePen(2, QColor(229, 151, 0))),
-      m_penFocusLeft(FramePen(3, QColor(153, 198, 252))),
-      m_penFocusRight(FramePen(3, QColor(162, 189, 252))),
-      m_penFocusTop(FramePen(2, QColor(162, 201, 255))),
-      m_penFocusBottom(FramePen(2, QColor(162, 201, 255))) {
+      m_penBorder(FramePen(kButtonBorder)),
+      m_hoverPens(MakeFramePens<QPen>(kButtonHoverFrame, FramePen)),
+      m_focusPens(MakeFramePens<QPen>(kButtonFocusFrame, FramePen)) {
     // The button paints every pixel itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -71,28 +66,23 @@ void CXPButton::DrawItem(QPainter& dc, const QRect& rcItem, unsigned nState) {
 }
 
 QColor CXPButton::FaceBrushColor(int i) const {
-    if (m_bHover && m_bActive) return QColor(255 - i / 4, 255 - i / 4, 255 - i / 3);
-    if (m_bHover) return QColor(255 - i / 4, 255 - i / 4, 255 - i / 5);
-    if (m_bActive) return QColor(255 - i / 3, 255 - i / 3, 255 - i / 4);
-    return QColor(255 - i / 3, 255 - i / 3, 255 - i / 5);
+    return ColourOf(ButtonFaceColour(i, m_bHover != 0, m_bActive != 0));
 }
 
 void CXPButton::DrawFace(QPainter& dc, const QRect& rcFace) {
     const int h = rcFace.height();
     if (h <= 0) return;
     // Made anew for every paint, one brush per gradient step.
-    std::array<QBrush, 64> brushes;
-    for (int i = 0; i < 64; ++i) brushes[i] = QBrush(FaceBrushColor(i));
+    std::array<QBrush, kButtonFaceSteps> brushes;
+    for (int i = 0; i < kButtonFaceSteps; ++i) brushes[i] = QBrush(FaceBrushColor(i));
     for (int k = 0; k < h; ++k)
-        dc.fillRect(QRect(rcFace.left(), rcFace.top() + k, rcFace.width(), 1), brushes[63 * k / h]);
+        dc.fillRect(QRect(rcFace.left(), rcFace.top() + k, rcFace.width(), 1),
+                    brushes[(kButtonFaceSteps - 1) * k / h]);
 }
 
 void CXPButton::DrawFrame(QPainter& dc, const QRect& rcFace) {
     const bool focusPens = m_bFocus && !m_bHover;
-    const QPen& penLeft = focusPens ? m_penFocusLeft : m_penHoverLeft;
-    const QPen& penRight = focusPens ? m_penFocusRight : m_penHoverRight;
-    const QPen& penTop = focusPens ? m_penFocusTop : m_penHoverTop;
-    const QPen& penBottom = focusPens ? m_penFocusBottom : m_penHoverBottom;
+    const ButtonFramePens<QPen>& pens = focusPens ? m_focusPens : m_hoverPens;
 
     // Exclusive right and bottom, as the original rectangles count them.
     const int left = rcFace.left(), top = rcFace.top();
@@ -101,13 +91,13 @@ void CXPButton::DrawFrame(QPainter& dc, const QRect& rcFace) {
 
     dc.save();
     // Each line leaves out its end point.
-    dc.setPen(penLeft);
+    dc.setPen(pens.left);
     dc.drawLine(QPoint(left, bottom - 1), QPoint(left, top + 2));
-    dc.setPen(penRight);
+    dc.setPen(pens.right);
     dc.drawLine(QPoint(right - 1, bottom - 1), QPoint(right - 1, top + 1));
-    dc.setPen(penTop);
+    dc.setPen(pens.top);
     dc.drawLine(QPoint(left - 1, top), QPoint(right - 2, top));
-    dc.setPen(penBottom);
+    dc.setPen(pens.bottom);
     dc.drawLine(QPoint(left, bottom), QPoint(right - 2, bottom));
     dc.restore();
 

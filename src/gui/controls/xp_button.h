@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <cstdint>
 
+#include "app/button_palette.h"
+
 class CXPButton : public QPushButton {
     Q_OBJECT
 public:
@@ -49,14 +51,7 @@ private:
     void DrawCaption(QPainter& dc, const QRect& rcFace, unsigned nState);
 
     QPen m_penBorder;
-    QPen m_penHoverLeft;
-    QPen m_penHoverRight;
-    QPen m_penHoverTop;
-    QPen m_penHoverBottom;
-    QPen m_penFocusLeft;
-    QPen m_penFocusRight;
-    QPen m_penFocusTop;
-    QPen m_penFocusBottom;
+    ButtonFramePens<QPen> m_hoverPens, m_focusPens;
     int m_bHover = 0;
     int m_bTracking = 0;
     int m_bFocus = 0;

@@ -79,19 +79,9 @@ public:
         for (;;) {
             uint8_t buf[2048];
             sockaddr_in from{};
-            iovec iov{buf, sizeof buf};
-            alignas(cmsghdr) uint8_t ctl[zv::kPacketInfoSpace] = {};
-            msghdr h{};
-            h.msg_name = &from;
-            h.msg_namelen = sizeof from;
-            h.msg_iov = &iov;
-            h.msg_iovlen = 1;
-            h.msg_control = ctl;
-            h.msg_controllen = sizeof ctl;
-            ssize_t n = recvmsg(m_sock, &h, 0);
-            if (n < 0) return out;
             in_pktinfo info{};
-            zv::FindPacketInfo(h, info);
+            long n = zv::ReceiveWithPacketInfo(m_sock, buf, sizeof buf, 0, from, info);
+            if (n < 0) return out;
             out.push_back({Text(from.sin_addr), Text(info.ipi_addr),
                            std::vector<uint8_t>(buf, buf + n),
                            std::chrono::duration<double, std::milli>(Clock::now() - m_t0).count()});

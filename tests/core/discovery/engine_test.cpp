@@ -38,6 +38,13 @@ protected:
         if (engine.SearchOnce() != 0) return false;
         return col.WaitFor([n](Collector& c) { return c.found.size() >= n; });
     }
+    // Where the engine's socket is bound.
+    sockaddr_in EngineAddress() {
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+        return local;
+    }
     CameraEntry FoundByUid(const std::string& uid) {
         std::lock_guard<std::mutex> lk(col.mu);
         for (const CameraEntry& e : col.found)
@@ -153,9 +160,7 @@ TEST_F(EngineTest, PortTakenFallsBackToAnotherPort) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_TRUE(SearchFor(kCameras));
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+    sockaddr_in local = EngineAddress();
     EXPECT_NE(ntohs(local.sin_port), DISCOVERY_PC_PORT);
     close(blocker);
 }
@@ -223,9 +228,7 @@ TEST_F(EngineTest, HostileDatagramsAreDroppedAndEmptyOnesDoNotSpin) {
 
 TEST_F(EngineTest, OversizedAndEmptyDatagramsToTheEngineAreConsumed) {
     ASSERT_TRUE(SearchFor(kCameras));
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+    sockaddr_in local = EngineAddress();
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     std::vector<uint8_t> big(1500, 0);
     big[0] = 0x44, big[1] = 0x48, big[2] = 0x01, big[3] = 0x08;
@@ -245,9 +248,7 @@ TEST_F(EngineTest, OversizedAndEmptyDatagramsToTheEngineAreConsumed) {
 
 TEST_F(EngineTest, ABurstOfRepliesIsTakenInBatchesNotAWakeUpPerReply) {
     ASSERT_TRUE(SearchFor(kCameras));
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+    sockaddr_in local = EngineAddress();
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     uint8_t reply[SEARCH_RESP_SIZE] = {0x44, 0x48, 0x01, 0x08};
     constexpr size_t kBurst = 2000;
@@ -263,9 +264,7 @@ TEST_F(EngineTest, ABurstOfRepliesIsTakenInBatchesNotAWakeUpPerReply) {
 
 TEST_F(EngineTest, RepliesCountWhenSentToTheAdapterOrAsBroadcastThere) {
     ASSERT_TRUE(SearchFor(kCameras));
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    getsockname(engine.m_sock, reinterpret_cast<sockaddr*>(&local), &len);
+    sockaddr_in local = EngineAddress();
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
     setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);

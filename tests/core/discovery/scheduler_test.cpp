@@ -14,6 +14,7 @@
 
 #include "base/app_messages.h"
 #include "base/message_queue.h"
+#include "base/packet_info_posix.h"
 #include "discovery/search_engine.h"
 #include "discovery/search_scheduler.h"
 #include "test_support.h"
@@ -76,13 +77,8 @@ private:
             sockaddr_in from{};
             iovec iov{buf, sizeof buf};
             alignas(cmsghdr) uint8_t ctl[256];
-            msghdr h{};
-            h.msg_name = &from;
-            h.msg_namelen = sizeof from;
-            h.msg_iov = &iov;
-            h.msg_iovlen = 1;
-            h.msg_control = ctl;
-            h.msg_controllen = sizeof ctl;
+            msghdr h;
+            zv::PrepareReceive(h, iov, from, ctl, sizeof ctl);
             ssize_t n = recvmsg(m_sock, &h, 0);
             if (n < 0) continue;
             Item it{0, std::vector<uint8_t>(buf, buf + n), ntohs(from.sin_port), {}};
