@@ -101,8 +101,8 @@ void CGeneralModel::Clear() {
     GeneralValues none;
     none.strPort = L"0";
     for (std::wstring& a : none.strAddr) a = L"0.0.0.0";
+    m_view.SetReadOnly(false);  // before the page goes off: it turns controls back on
     m_view.EnablePage(false);
-    m_view.SetReadOnly(false);
     m_view.SetValues(none);
     m_view.EnableAddressFields(false);
     m_view.SetInfo({}, {});
