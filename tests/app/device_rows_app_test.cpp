@@ -61,7 +61,7 @@ TEST(DeviceSession, FinderEventsBecomeTypedEventsAndRows) {
                                                      SearchEvent::kProbeSent}));
     ASSERT_EQ(s.List().Count(), 2);
     EXPECT_EQ(s.List().Rows()[0], (CameraRow{L"ONVIF", L"dev a", L"10.0.0.7", L"80"}));
-    EXPECT_EQ(s.List().Rows()[1].strMode, L"Device");
+    EXPECT_EQ(s.List().Rows()[1].strMode, L"Other");
 
     // A Bye removes the row at once.
     kinds.clear();
@@ -197,7 +197,7 @@ TEST_F(DeviceWindow, DeviceRowsFollowTheLanguageAndShowNoUnknownPort) {
     ASSERT_GE(nNvt, 0);
     const std::vector<CameraRow>& rows = presenter->Cameras().Rows();
     EXPECT_EQ(rows[size_t(nPrinter)].strPort, L"");
-    EXPECT_EQ(rows[size_t(nPrinter)].strMode, L"Device");
+    EXPECT_EQ(rows[size_t(nPrinter)].strMode, L"Other");
     presenter->OnOpenWebPage(nPrinter);
     ASSERT_EQ(prompts.urls.size(), 1u);
     EXPECT_EQ(prompts.urls[0], L"http://127.0.99.9");
@@ -205,7 +205,7 @@ TEST_F(DeviceWindow, DeviceRowsFollowTheLanguageAndShowNoUnknownPort) {
     const struct {
         int nLanguage;
         const wchar_t* kind;
-    } cases[] = {{1, L"设备"}, {3, L"Urządzenie"}, {2, L"デバイス"}, {0, L"Device"}};
+    } cases[] = {{1, L"设备"}, {3, L"Inne"}, {2, L"機器"}, {0, L"Other"}};
     for (const auto& c : cases) {
         presenter->OnLanguageChanged(c.nLanguage);
         EXPECT_EQ(rows[size_t(nPrinter)].strMode, c.kind);

@@ -52,7 +52,7 @@ TEST_P(DeviceRows, MergeByEndpointBesideCamerasWithTheirKindText) {
     Add(MakeDevice(3, "10.0.0.5"));
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(list.Rows()[1], (CameraRow{L"ONVIF", L"lobby", L"10.0.0.7", L"80"}));
-    EXPECT_EQ(list.Rows()[2], (CameraRow{L"Device", L"printer", L"10.0.0.8", L"80"}));
+    EXPECT_EQ(list.Rows()[2], (CameraRow{L"Other", L"printer", L"10.0.0.8", L"80"}));
     EXPECT_EQ(KindOf(list.Cameras()[0]), RowKind::kVendor);
     EXPECT_EQ(KindOf(list.Cameras()[1]), RowKind::kOnvif);
     EXPECT_EQ(KindOf(list.Cameras()[2]), RowKind::kDevice);

@@ -165,7 +165,20 @@ void DeviceShots(const QString& dir, const char* name, int nDevices) {
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg)) std::fprintf(stderr, "screenshots: not exposed\n");
     QTableView* list = dlg.CameraListView();
-    const int nRows = 4 + nDevices;
+    // A printer that announces itself with no web port, as the finder would hand it over.
+    zv::wsd::WsdEndpoint printer;
+    printer.strAddress = "urn:uuid:7072696e-7465-4000-8000-000000000001";
+    printer.nTypes = zv::wsd::TYPE_DEVPROF_DEVICE;
+    printer.strName = "Printer";
+    printer.strIP = "127.0.0.70";
+    zv::wsd::WsdMessage msg;
+    msg.nKind = zv::wsd::MessageKind::kHello;
+    msg.vecEndpoints = {printer};
+    zv::wsd::WsdEvent hello;
+    hello.nKind = zv::wsd::WsdEvent::kHello;
+    hello.pMessage = &msg;
+    dlg.Presenter().Session().OnWsdEvent(hello);
+    const int nRows = 5 + nDevices;
     if (!WaitUntil([&] { return list->model()->rowCount() == nRows; }, 8000))
         std::fprintf(stderr, "screenshots: %d of %d rows listed\n", list->model()->rowCount(),
                      nRows);
@@ -184,6 +197,9 @@ void DeviceShots(const QString& dir, const char* name, int nDevices) {
     ClickRow(list, RowOfIp(list, sim.cams[0].ip.c_str()));
     Pump(100);
     dlg.grab().save(file("device-camera"));
+    ClickRow(list, RowOfIp(list, "127.0.0.70"));
+    Pump(100);
+    dlg.grab().save(file("device-printer"));
     dlg.done(0);
     onvif.Stop();
 }
