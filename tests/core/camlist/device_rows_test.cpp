@@ -259,7 +259,7 @@ TEST(DeviceRows, ExportsCarryTheKind) {
     EXPECT_EQ(txt,
               "1       F       cam                 10.0.0.5            80      00:1A:2B:3C:4D:01   \r\n"
               "2       ONVIF   lobby               10.0.0.7            80      00:11:22:33:44:55   \r\n"
-              "3       Device  printer             10.0.0.8            80                          \r\n");
+              "3       Other   printer             10.0.0.8            80                          \r\n");
 
     const std::vector<CameraFlags> flags = FlagCameras(list.Cameras(), Card());
     Json::Value arr;
