@@ -6,6 +6,7 @@
 #include "app/camera_pages.h"
 #include "app/others_model.h"
 #include "base/text_conv.h"
+#include "discovery/mode_class.h"
 #include "main_fixture.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(DeviceSession, FinderEventsBecomeTypedEventsAndRows) {
                                                      SearchEvent::kProbeSent}));
     ASSERT_EQ(s.List().Count(), 2);
     EXPECT_EQ(s.List().Rows()[0], (CameraRow{L"ONVIF", L"dev a", L"10.0.0.7", L"80"}));
-    EXPECT_EQ(s.List().Rows()[1].strMode, L"Other");
+    EXPECT_EQ(s.List().Rows()[1].strMode, L"Host");
 
     // A Bye removes the row at once.
     kinds.clear();
@@ -197,7 +198,7 @@ TEST_F(DeviceWindow, DeviceRowsFollowTheLanguageAndShowNoUnknownPort) {
     ASSERT_GE(nNvt, 0);
     const std::vector<CameraRow>& rows = presenter->Cameras().Rows();
     EXPECT_EQ(rows[size_t(nPrinter)].strPort, L"");
-    EXPECT_EQ(rows[size_t(nPrinter)].strMode, L"Other");
+    EXPECT_EQ(rows[size_t(nPrinter)].strMode, L"Host");
     presenter->OnOpenWebPage(nPrinter);
     ASSERT_EQ(prompts.urls.size(), 1u);
     EXPECT_EQ(prompts.urls[0], L"http://127.0.99.9");
@@ -205,10 +206,15 @@ TEST_F(DeviceWindow, DeviceRowsFollowTheLanguageAndShowNoUnknownPort) {
     const struct {
         int nLanguage;
         const wchar_t* kind;
-    } cases[] = {{1, L"设备"}, {3, L"Inne"}, {2, L"機器"}, {0, L"Other"}};
+    } cases[] = {{1, L"设备"}, {3, L"Host"}, {2, L"機器"}, {0, L"Host"}};
     for (const auto& c : cases) {
         presenter->OnLanguageChanged(c.nLanguage);
         EXPECT_EQ(rows[size_t(nPrinter)].strMode, c.kind);
+        // Never one of our cameras' mode texts: a row's kind is told at a glance.
+        for (int nMode = 1; nMode <= 5; ++nMode) {
+            EXPECT_NE(rows[size_t(nPrinter)].strMode, zv::AnsiToWide(ModeLetter(nMode)));
+            EXPECT_NE(rows[size_t(nNvt)].strMode, zv::AnsiToWide(ModeLetter(nMode)));
+        }
         EXPECT_EQ(rows[size_t(nNvt)].strMode, L"ONVIF");
         EXPECT_EQ(view.lastChanges,
                   (std::vector<RowChange>{{RowChange::kRefresh, nPrinter}}))
