@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of the Windows window (zarvon.exe under Wine) on a virtual display,
 # on the PC of a simulated segment (tests/segment/segment.sh) so the list holds the
-# simulated fleet: the main window with the General page, then the Others and Smart
-# Upgrade pages, in English, Chinese, Japanese and Polish; prints their folder.
+# simulated fleet and two ONVIF devices (ONVIF=N hosts, each one camsim --onvif device;
+# 0 leaves them out): the main window with the General page, then the Others and Smart
+# Upgrade pages, then the last row (a device, the last to answer) chosen by the keyboard,
+# in English, Chinese, Japanese and Polish; prints their folder.
 #
 #   bash scripts/screenshots-windows.sh [win64-build] [linux-build] [out-dir]
 #        (default build/win64, build/dev (for camsim), a new /tmp folder)
@@ -34,7 +36,7 @@ for l in en_US zh_CN ja_JP pl_PL; do
 done
 
 export WINEPREFIX=$win/wineprefix-pictures WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-unshare -n env EXE="$exe" CAMSIM="$camsim" OUT="$out" LOCALES="$locales" \
+unshare -n env EXE="$exe" CAMSIM="$camsim" OUT="$out" LOCALES="$locales" ONVIF="${ONVIF:-2}" \
   CATALOGUE_HOST="${host:-fw.zarvon.invalid}" bash -c '
 set -euo pipefail
 ip link set lo up
@@ -65,6 +67,12 @@ fi
 "$wineserver" -w 2>/dev/null || true
 
 tests/segment/segment.sh up "$seg" "$CAMSIM" >/dev/null
+# ONVIF devices of another maker on the segment: a host each, answering WS-Discovery.
+for i in $(seq "$ONVIF"); do
+  tests/segment/segment.sh add-host "$seg" "onvif$i" "10.0.0.$((60 + i))" "$CAMSIM" --quiet \
+    --count 0 --onvif 1 --first "$((500 + i))" --onvif-base "10.0.0.$((60 + i))" --iface eth0 \
+    >/dev/null
+done
 pc() { tests/segment/segment.sh exec-pc "$seg" "$@"; }
 
 # Xvfb on the PC too: X clients there reach it by its abstract socket. Started without the
@@ -103,6 +111,13 @@ shoot() {  # shoot LANGUAGE NAME
     sleep 1
     import -window "$id" "$OUT/win-$page-$name.png"
   done
+  if ((ONVIF > 0)); then
+    xdotool key --window "$id" Left Left   # back to the General page
+    click_du "$id" 60 138    # the list; End takes the last row
+    xdotool key --window "$id" End
+    sleep 1
+    import -window "$id" "$OUT/win-device-$name.png"
+  fi
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
 }

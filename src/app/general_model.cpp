@@ -55,19 +55,22 @@ bool CheckAddresses(const std::wstring (&addr)[5], bool bFixed, std::wstring& st
     return true;
 }
 
+// 0 is no port at all: a device whose address named none.
+std::wstring PortText(uint16_t nPort) { return nPort ? std::to_wstring(nPort) : std::wstring(); }
+
 }  // namespace
 
 GeneralValues CGeneralModel::ValuesOf(const CameraParams& p) {
     GeneralValues v;
     v.strName = zv::Utf8ToWide(zv::FieldText(p.szName));
-    v.strPort = std::to_wstring(p.nHttpPort);
+    v.strPort = PortText(p.nHttpPort);
     v.nMode = ModeOf(p.bDhcp);
     for (int i = 0; i < 5; ++i) v.strAddr[i] = AnsiField(AddressField(p, i), 16);
     return v;
 }
 
 std::wstring CGeneralModel::WebAddressOf(const CameraParams& p) {
-    return WebAddress(AnsiField(p.szIP, sizeof p.szIP), std::to_wstring(p.nHttpPort));
+    return WebAddress(AnsiField(p.szIP, sizeof p.szIP), PortText(p.nHttpPort));
 }
 
 std::wstring CGeneralModel::StepPort(std::wstring_view strPort, int nDelta) {
@@ -76,13 +79,29 @@ std::wstring CGeneralModel::StepPort(std::wstring_view strPort, int nDelta) {
     return std::to_wstring(std::clamp(v, (long long)kMinPort, (long long)kMaxPort));
 }
 
+void CGeneralModel::ShowRow(const CameraEntry* pEntry) {
+    m_bReadOnly = pEntry && IsDeviceRow(*pEntry);
+    pEntry ? Fill(pEntry->params) : Clear();
+}
+
 void CGeneralModel::ShowCamera(const CameraParams* pParams) {
-    if (pParams) return Fill(*pParams);
+    m_bReadOnly = false;
+    pParams ? Fill(*pParams) : Clear();
+}
+
+GeneralValues CGeneralModel::ShownValuesOf(const CameraParams& p) const {
+    GeneralValues v = ValuesOf(p);
+    if (m_bReadOnly) v.nMode = -1;  // a device has no network mode of ours
+    return v;
+}
+
+void CGeneralModel::Clear() {
     m_shown.reset();
     m_latest.reset();
     GeneralValues none;
     none.strPort = L"0";
     for (std::wstring& a : none.strAddr) a = L"0.0.0.0";
+    m_view.SetReadOnly(false);  // before the page goes off: it turns controls back on
     m_view.EnablePage(false);
     m_view.SetValues(none);
     m_view.EnableAddressFields(false);
@@ -95,9 +114,11 @@ void CGeneralModel::Fill(const CameraParams& p) {
     m_shown = p;
     m_latest = p;
     m_view.EnablePage(true);
-    m_view.SetValues(ValuesOf(p));
-    const int nMode = ModeOf(p.bDhcp);
-    if (nMode >= 0) m_view.EnableAddressFields(nMode == 0);
+    m_view.SetReadOnly(m_bReadOnly);
+    const GeneralValues v = ShownValuesOf(p);
+    m_view.SetValues(v);
+    // A device's addresses stay readable: read only, not greyed out.
+    if (m_bReadOnly || v.nMode >= 0) m_view.EnableAddressFields(m_bReadOnly || v.nMode == 0);
     m_view.SetInfo(AnsiField(p.szUid, sizeof p.szUid), WebAddressOf(p));
     // What the controls show of these values (an empty box, a trimmed text) is the base
     // edits are told from.
@@ -113,6 +134,7 @@ void CGeneralModel::CameraRefreshed(const CameraParams& params) {
 }
 
 void CGeneralModel::ShowPlannedAddresses(const OneKeyPlan& plan) {
+    if (m_bReadOnly) return;
     GeneralValues v = m_view.Values();
     const std::wstring* planned[5] = {&plan.strIP, &plan.strMask, &plan.strGateway, &plan.strDns1,
                                       &plan.strDns2};
@@ -131,12 +153,12 @@ void CGeneralModel::RestoreAddresses() {
 
 void CGeneralModel::OnEdited() {
     const int nMode = m_view.Values().nMode;
-    if (m_shown && nMode >= 0) m_view.EnableAddressFields(nMode == 0);
+    if (m_shown && !m_bReadOnly && nMode >= 0) m_view.EnableAddressFields(nMode == 0);
     UpdateMarks();
 }
 
 bool CGeneralModel::IsEdited(GeneralField field) const {
-    if (!m_shown) return false;
+    if (!m_shown || m_bReadOnly) return false;
     const GeneralValues v = m_view.Values();
     switch (field) {
         case kGenName:
@@ -199,6 +221,6 @@ bool CGeneralModel::Read(CameraParams& params, std::wstring& strWhy, bool& bStal
     if (!m_shown) return true;
     if (!CheckEdits(m_view.Values(), params, strWhy)) return false;
     WriteEdits(params);
-    bStale = Edited() && ValuesOf(*m_latest) != ValuesOf(*m_shown);
+    bStale = Edited() && ShownValuesOf(*m_latest) != ShownValuesOf(*m_shown);
     return true;
 }

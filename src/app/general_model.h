@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "camlist/camera_list.h"
 #include "camlist/onekey_plan.h"
 #include "discovery/camera_types.h"
 
@@ -41,6 +42,10 @@ public:
     // Every control of the page (a camera is shown, or none).
     virtual void EnablePage(bool bEnable) = 0;
     virtual void EnableAddressFields(bool bEnable) = 0;
+    // A device of another maker is shown: name, port and addresses can be read and copied
+    // but take no typing, the mode list and the port arrows are off (the web address and
+    // Open stay). False again for a camera of ours or none.
+    virtual void SetReadOnly(bool bReadOnly) = 0;
     // A field that differs from what the camera reported is marked as edited.
     virtual void MarkEdited(GeneralField field, bool bEdited) = 0;
 };
@@ -51,6 +56,10 @@ public:
 
     // Fills the page from a camera, or clears and disables it (null).
     void ShowCamera(const CameraParams* pParams);
+    // The selected row: a camera of ours as ShowCamera; a device found by WS-Discovery
+    // shows what is known of it, read only (nothing of ours is ever sent to it).
+    void ShowRow(const CameraEntry* pEntry);
+    bool ReadOnly() const { return m_bReadOnly; }
     // The shown camera reported again: the page follows it unless the user edited it.
     void CameraRefreshed(const CameraParams& params);
     // One Key Set: its planned addresses shown (they count as edits), or the camera's own
@@ -77,17 +86,21 @@ public:
     // The port text one arrow press gives: stepped by nDelta (+1/-1; others keep it),
     // always within 1-65535.
     static std::wstring StepPort(std::wstring_view strPort, int nDelta);
-    // What the page shows for a camera.
+    // What the page shows for a camera. A port of 0 (a device that named none) shows as
+    // no port: the web address is then the address alone.
     static GeneralValues ValuesOf(const CameraParams& params);
     static std::wstring WebAddressOf(const CameraParams& params);
 
 private:
     bool CheckEdits(const GeneralValues& v, const CameraParams& base, std::wstring& strWhy) const;
     void Fill(const CameraParams& params);
+    void Clear();
+    GeneralValues ShownValuesOf(const CameraParams& params) const;
     void UpdateMarks();
 
     IGeneralView& m_view;
     std::optional<CameraParams> m_shown;   // the values the fields were filled from
     std::optional<CameraParams> m_latest;  // the camera's newest values
     GeneralValues m_shownValues;
+    bool m_bReadOnly = false;
 };

@@ -168,6 +168,10 @@ void CMainPresenter::ShowCaptions() {
 void CMainPresenter::OnLanguageChanged(int nLanguage) {
     SetLanguage(nLanguage);
     ShowCaptions();
+    // A device row's kind is a text of the language.
+    const std::vector<RowChange> changes = Cameras().RetextRows();
+    if (!changes.empty())
+        m_view.ChangeRows(changes, changes.size() > kReloadChanges, Cameras().CurSel());
 }
 
 void CMainPresenter::OnFind() {

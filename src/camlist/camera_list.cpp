@@ -114,7 +114,9 @@ CameraRow MakeCameraRow(const CameraEntry& e) {
     }
     row.strName = zv::Utf8ToWide(zv::FieldText(e.params.szName));
     row.strIP = zv::AnsiToWide(zv::FieldText(e.params.szIP));
-    row.strPort = std::to_wstring(e.params.nHttpPort);
+    // A device whose address named no port shows none (its web page is on the default).
+    const bool bNoPort = IsDeviceRow(e) && e.params.nHttpPort == 0;
+    row.strPort = bNoPort ? std::wstring() : std::to_wstring(e.params.nHttpPort);
     return row;
 }
 
@@ -408,6 +410,17 @@ bool CCameraList::Select(int nRow) {
 }
 
 void CCameraList::ClearSelection() { m_nCurSel = -1; }
+
+std::vector<RowChange> CCameraList::RetextRows() {
+    std::vector<RowChange> changes;
+    for (size_t i = 0; i < m_vecCamera.size(); ++i) {
+        CameraRow now = MakeCameraRow(m_vecCamera[i]);
+        if (now == m_vecRows[i]) continue;
+        m_vecRows[i] = std::move(now);
+        changes.push_back({RowChange::kRefresh, static_cast<int>(i)});
+    }
+    return changes;
+}
 
 int CCameraList::FindCameraByMac(std::wstring_view strMac, std::wstring& strIP, int& nPort) {
     BusyGuard guard(*this);

@@ -118,6 +118,9 @@ public:
     AddResult AddDevice(const DeviceSighting& d);
     // A Bye: the device's row goes at once. bDone false: the list was busy.
     PruneResult RemoveDevice(const std::string& strEndpoint);
+    // The language changed: every row whose texts read otherwise now (a device's kind) is
+    // made again; the refreshes in row order. UI thread (rows are read there only).
+    std::vector<RowChange> RetextRows();
     // A probe went out: a device row silent since the probe before counts one miss, and
     // goes at DEVICE_MISSED_PROBES misses. Our cameras are untouched.
     PruneResult DevicesProbed();

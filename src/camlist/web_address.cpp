@@ -8,7 +8,7 @@ std::wstring WebAddress(std::wstring_view strIP, std::wstring_view strPort) {
     std::wstring_view port = TrimBlanks(strPort);
     std::wstring url = L"http://";
     url += ip;
-    if (ReadDecimal(port) != 80) {
+    if (!port.empty() && ReadDecimal(port) != 80) {
         url += L':';
         url += port;
     }

@@ -1,5 +1,7 @@
 // The texts of the devices found by WS-Discovery beside our cameras (ids from 460), in
-// English, Chinese, Japanese and Polish.
+// English, Chinese, Japanese and Polish. The kinds (460, 461) stand in the list's mode
+// column, made for a letter: short words that fit it, and none of our own mode texts
+// ("Other" is a class of our cameras).
 #include <iterator>
 
 #include "i18n/string_blocks.h"
@@ -8,7 +10,7 @@ namespace {
 
 const wchar_t* const kEnglish[] = {
     L"ONVIF",   // 460
-    L"Device",  // 461
+    L"Host",  // 461
     L"This is a device of another maker found by WS-Discovery, not one of our cameras: its settings and firmware cannot be changed here. Double-click it to open its web page.",  // 462
     nullptr,
 };
@@ -20,13 +22,13 @@ const wchar_t* const kChinese[] = {
 };
 const wchar_t* const kJapanese[] = {
     L"ONVIF",     // 460
-    L"デバイス",  // 461
+    L"機器",  // 461
     L"これは WS-Discovery で見つかった他社のデバイスで、当社のカメラではありません。ここでは設定もファームウェアも変更できません。ダブルクリックすると Web ページが開きます。",  // 462
     nullptr,
 };
 const wchar_t* const kPolish[] = {
     L"ONVIF",       // 460
-    L"Urządzenie",  // 461
+    L"Host",  // 461
     L"To urządzenie innego producenta znalezione przez WS-Discovery, nie jedna z naszych kamer: nie można tu zmienić jego ustawień ani oprogramowania. Dwukrotne kliknięcie otwiera jego stronę WWW.",  // 462
     nullptr,
 };

@@ -82,7 +82,7 @@ void CWinGeneralPage::SetCaptions() {
 }
 
 void CWinGeneralPage::ShowCamera(const CameraEntry* pEntry) {
-    m_model.ShowCamera(pEntry ? &pEntry->params : nullptr);
+    m_model.ShowRow(pEntry);
 }
 
 void CWinGeneralPage::CameraRefreshed(const CameraEntry& entry) {
@@ -123,6 +123,18 @@ void CWinGeneralPage::EnablePage(bool bEnable) {
 
 void CWinGeneralPage::EnableAddressFields(bool bEnable) {
     for (int i = 0; i < 5; ++i) ::EnableWindow(Item(kIdGenIP + i), bEnable);
+}
+
+void CWinGeneralPage::SetReadOnly(bool bReadOnly) {
+    const WPARAM w = bReadOnly ? TRUE : FALSE;
+    ::SendMessageW(Item(kIdGenName), EM_SETREADONLY, w, 0);
+    ::SendMessageW(Item(kIdGenPort), EM_SETREADONLY, w, 0);
+    // An address control is four edits of its own: each one read only.
+    for (int i = 0; i < 5; ++i)
+        for (HWND h = ::GetWindow(Item(kIdGenIP + i), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            ::SendMessageW(h, EM_SETREADONLY, w, 0);
+    ::EnableWindow(Item(kIdGenNetwork), !bReadOnly);
+    ::EnableWindow(Item(kIdGenPortSpin), !bReadOnly);
 }
 
 HWND CWinGeneralPage::FieldWindow(GeneralField f) const {

@@ -25,6 +25,7 @@ public:
     void SetInfo(const std::wstring& strUid, const std::wstring& strWeb) override;
     void EnablePage(bool bEnable) override;
     void EnableAddressFields(bool bEnable) override;
+    void SetReadOnly(bool bReadOnly) override;
     void MarkEdited(GeneralField field, bool bEdited) override;
 
     // The tint of an edited field.

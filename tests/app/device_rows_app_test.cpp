@@ -6,6 +6,7 @@
 #include "app/camera_pages.h"
 #include "app/others_model.h"
 #include "base/text_conv.h"
+#include "discovery/mode_class.h"
 #include "main_fixture.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(DeviceSession, FinderEventsBecomeTypedEventsAndRows) {
                                                      SearchEvent::kProbeSent}));
     ASSERT_EQ(s.List().Count(), 2);
     EXPECT_EQ(s.List().Rows()[0], (CameraRow{L"ONVIF", L"dev a", L"10.0.0.7", L"80"}));
-    EXPECT_EQ(s.List().Rows()[1].strMode, L"Device");
+    EXPECT_EQ(s.List().Rows()[1].strMode, L"Host");
 
     // A Bye removes the row at once.
     kinds.clear();
@@ -178,6 +179,50 @@ TEST_F(DeviceWindow, DeviceRowShowsWhatIsKnownAndRefusesEveryRequest) {
     EXPECT_EQ(presenter->Cameras().CurSel(), -1);
     EXPECT_FALSE(pages.bShown);
     EXPECT_FALSE(view.bCommands);
+}
+
+// A device's kind is a text of the language: a language change remakes those rows (and
+// only those) in the list the view mirrors. A device whose address named no port shows
+// none, and its web page opens on the default port.
+TEST_F(DeviceWindow, DeviceRowsFollowTheLanguageAndShowNoUnknownPort) {
+    MainFleet fleet(1);
+    Open();
+    const int nCam = RowOf(fleet.Cam(0).ip);
+    ASSERT_GE(nCam, 0);
+    zv::wsd::WsdEndpoint printer = Endpoint("printer", "127.0.99.9", zv::wsd::TYPE_DEVPROF_DEVICE);
+    printer.nPort = 0;
+    printer.strXAddr.clear();
+    Feed(presenter->Session(), zv::wsd::WsdEvent::kMatch, {printer, Endpoint("nvt", "127.0.99.8")});
+    const int nPrinter = RowOf("127.0.99.9"), nNvt = RowOf("127.0.99.8");
+    ASSERT_GE(nPrinter, 0);
+    ASSERT_GE(nNvt, 0);
+    const std::vector<CameraRow>& rows = presenter->Cameras().Rows();
+    EXPECT_EQ(rows[size_t(nPrinter)].strPort, L"");
+    EXPECT_EQ(rows[size_t(nPrinter)].strMode, L"Host");
+    presenter->OnOpenWebPage(nPrinter);
+    ASSERT_EQ(prompts.urls.size(), 1u);
+    EXPECT_EQ(prompts.urls[0], L"http://127.0.99.9");
+
+    const struct {
+        int nLanguage;
+        const wchar_t* kind;
+    } cases[] = {{1, L"设备"}, {3, L"Host"}, {2, L"機器"}, {0, L"Host"}};
+    for (const auto& c : cases) {
+        presenter->OnLanguageChanged(c.nLanguage);
+        EXPECT_EQ(rows[size_t(nPrinter)].strMode, c.kind);
+        // Never one of our cameras' mode texts: a row's kind is told at a glance.
+        for (int nMode = 1; nMode <= 5; ++nMode) {
+            EXPECT_NE(rows[size_t(nPrinter)].strMode, zv::AnsiToWide(ModeLetter(nMode)));
+            EXPECT_NE(rows[size_t(nNvt)].strMode, zv::AnsiToWide(ModeLetter(nMode)));
+        }
+        EXPECT_EQ(rows[size_t(nNvt)].strMode, L"ONVIF");
+        EXPECT_EQ(view.lastChanges,
+                  (std::vector<RowChange>{{RowChange::kRefresh, nPrinter}}))
+            << c.nLanguage;
+    }
+    const int nChanges = view.nRowChanges;
+    presenter->OnLanguageChanged(0);
+    EXPECT_EQ(view.nRowChanges, nChanges) << "the same language changes no row";
 }
 
 }  // namespace

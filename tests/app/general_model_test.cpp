@@ -21,11 +21,12 @@ public:
     }
     void EnablePage(bool bEnable) override { m_bPage = m_bAddresses = bEnable; }
     void EnableAddressFields(bool bEnable) override { m_bAddresses = bEnable; }
+    void SetReadOnly(bool bReadOnly) override { m_bReadOnly = bReadOnly; }
     void MarkEdited(GeneralField f, bool bEdited) override { m_bMarked[f] = bEdited; }
 
     GeneralValues m_values;
     std::wstring m_strUid, m_strWeb;
-    bool m_bPage = true, m_bAddresses = true;
+    bool m_bPage = true, m_bAddresses = true, m_bReadOnly = false;
     bool m_bMarked[kGenFieldCount] = {};
 };
 
@@ -233,6 +234,64 @@ TEST_F(GeneralModelTest, PlannedAddressesCountAsEditsUntilRestored) {
     EXPECT_EQ(view.m_values.strAddr[0], L"10.0.0.55");
     EXPECT_FALSE(model.Edited());
     EXPECT_FALSE(view.m_bMarked[kGenIP]);
+}
+
+// A device of another maker shows what is known of it and nothing more: no mode of ours,
+// no port when its address named none, fields that take no typing and readable addresses;
+// whatever reaches the view counts as no edit, so Apply reads nothing back. The next
+// camera of ours is editable again, whatever row came before it.
+TEST_F(GeneralModelTest, DeviceRowsShowWhatIsKnownReadOnly) {
+    struct Case {
+        RowKind nKind;
+        uint16_t nPort;
+        const wchar_t* port;
+        const wchar_t* web;
+    };
+    const Case cases[] = {{RowKind::kOnvif, 8080, L"8080", L"http://10.0.0.7:8080"},
+                          {RowKind::kDevice, 0, L"", L"http://10.0.0.7"},
+                          {RowKind::kOnvif, 80, L"80", L"http://10.0.0.7"}};
+    const CameraParams dhcp = MakeCamera("192.168.1.88", 80, 1);
+    for (const Case& c : cases) {
+        model.ShowCamera(&dhcp);  // address fields off before
+        const CameraEntry device =
+            DeviceEntry({"urn:uuid:d", c.nKind, "Gate", "10.0.0.7", c.nPort, "", ""});
+        model.ShowRow(&device);
+        EXPECT_TRUE(model.ReadOnly());
+        EXPECT_TRUE(view.m_bReadOnly);
+        EXPECT_TRUE(view.m_bPage);
+        EXPECT_TRUE(view.m_bAddresses) << "readable, not greyed out";
+        EXPECT_EQ(view.m_values.nMode, -1);
+        EXPECT_EQ(view.m_values.strName, L"Gate");
+        EXPECT_EQ(view.m_values.strPort, c.port);
+        EXPECT_EQ(view.m_values.strAddr[0], L"10.0.0.7");
+        EXPECT_EQ(view.m_values.strAddr[1], L"");
+        EXPECT_EQ(view.m_strWeb, c.web);
+
+        view.m_values.strName = L"typed anyway";
+        view.m_values.strAddr[0] = L"10.0.0.8";
+        model.OnEdited();
+        model.ShowPlannedAddresses({L"10.0.0.9", L"255.255.255.0", L"", L"", L""});
+        EXPECT_EQ(view.m_values.strAddr[0], L"10.0.0.8") << "no plan is shown for a device";
+        EXPECT_FALSE(model.Edited());
+        EXPECT_FALSE(view.m_bMarked[kGenName]);
+        CameraParams out = device.params;
+        std::wstring why;
+        bool bStale = true;
+        ASSERT_TRUE(model.Read(out, why, bStale));
+        EXPECT_EQ(std::memcmp(&out, &device.params, sizeof out), 0);
+        EXPECT_FALSE(bStale);
+
+        CameraEntry ours{};
+        ours.params = MakeCamera("192.168.1.89", 80, 0);
+        model.ShowRow(&ours);
+        EXPECT_FALSE(model.ReadOnly());
+        EXPECT_FALSE(view.m_bReadOnly);
+        EXPECT_EQ(view.m_values.nMode, 0);
+        model.ShowRow(&device);
+        model.ShowRow(nullptr);
+        EXPECT_FALSE(view.m_bReadOnly);
+        EXPECT_FALSE(view.m_bPage);
+    }
 }
 
 TEST(GeneralModel, PortArrowsStayWithinTheUsablePorts) {

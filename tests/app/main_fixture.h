@@ -36,7 +36,7 @@ public:
     void ChangeRows(const std::vector<RowChange>& v, bool bReload, int nHighlight) override {
         ++nRowChanges;
         bReloaded = bReload || bReloaded;
-        (void)v;
+        lastChanges = v;
         highlight = nHighlight;
     }
     void Highlight(int nRow, bool) override { highlight = nRow; }
@@ -50,6 +50,7 @@ public:
     std::vector<std::wstring> adapters;
     std::array<std::wstring, 5> addresses;
     std::vector<CameraFlags> flags;
+    std::vector<RowChange> lastChanges;
     int nAdapter = -2, highlight = -1, nRowChanges = 0;
     bool bExportEnabled = false, bCommands = false, bWarning = false, bReloaded = false;
 };

@@ -86,3 +86,36 @@ TEST_F(WinWindowTest, SmartPageShowsTheAccountACameraAcceptedAndGivesTheUsersTex
     ASSERT_TRUE(select(L"10.77.0.32"));
     EXPECT_EQ(fields(), L"other/pw");
 }
+
+// A device row on the General page: characters typed into the name, the port and an
+// address box change nothing, the mode list and the arrows are off, Open stays; the next
+// camera of ours takes typing again.
+TEST_F(WinWindowTest, GeneralPageTakesNoTypingForADeviceRow) {
+    CWinGeneralPage& page = dlg->General();
+    const CameraEntry device =
+        DeviceEntry({"urn:uuid:d", RowKind::kOnvif, "Gate", "10.77.0.7", 0, "", ""});
+    page.ShowCamera(&device);
+    auto type = [](HWND h) {
+        ::SendMessageW(h, EM_SETSEL, 0, -1);
+        ::SendMessageW(h, WM_CHAR, L'9', 0);
+    };
+    type(page.Item(kIdGenName));
+    type(page.Item(kIdGenPort));
+    type(::GetWindow(page.Item(kIdGenIP), GW_CHILD));
+    EXPECT_EQ(page.ItemText(kIdGenName), L"Gate");
+    EXPECT_EQ(page.ItemText(kIdGenPort), L"");
+    EXPECT_EQ(AddressText(page.Item(kIdGenIP)), L"10.77.0.7");
+    EXPECT_FALSE(page.Model().Edited());
+    EXPECT_TRUE(::IsWindowEnabled(page.Item(kIdGenIP)));
+    EXPECT_FALSE(::IsWindowEnabled(page.Item(kIdGenNetwork)));
+    EXPECT_FALSE(::IsWindowEnabled(page.Item(kIdGenPortSpin)));
+    EXPECT_TRUE(::IsWindowEnabled(page.Item(kIdGenOpen)));
+    EXPECT_EQ(page.ItemText(kIdGenWebAddr), L"http://10.77.0.7");
+
+    const CameraEntry cam = TestCamera(5, "10.77.0.15");
+    page.ShowCamera(&cam);
+    type(page.Item(kIdGenName));
+    EXPECT_EQ(page.ItemText(kIdGenName), L"9");
+    EXPECT_TRUE(page.Model().IsEdited(kGenName));
+    EXPECT_TRUE(::IsWindowEnabled(page.Item(kIdGenNetwork)));
+}

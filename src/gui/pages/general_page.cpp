@@ -111,7 +111,7 @@ void CDlgBasicInfo::ShowCamera(const CameraEntry* pEntry) {
         m_entry = *pEntry;
     else
         m_entry.reset();
-    m_model.ShowCamera(pEntry ? &pEntry->params : nullptr);
+    m_model.ShowRow(pEntry);
 }
 
 void CDlgBasicInfo::CameraRefreshed(const CameraEntry& entry) {
@@ -169,6 +169,15 @@ void CDlgBasicInfo::EnablePage(bool bEnable) {
 
 void CDlgBasicInfo::EnableAddressFields(bool bEnable) {
     for (int i = 0; i < 5; ++i) AddressField(i)->setEnabled(bEnable);
+}
+
+void CDlgBasicInfo::SetReadOnly(bool bReadOnly) {
+    m_edtName->setReadOnly(bReadOnly);
+    m_editPort->setReadOnly(bReadOnly);
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 4; ++k) AddressField(i)->Octet(k)->setReadOnly(bReadOnly);
+    m_spinPort->setEnabled(!bReadOnly);
+    m_cmbNetwork->setEnabled(!bReadOnly);
 }
 
 void CDlgBasicInfo::MarkEdited(GeneralField field, bool bEdited) {

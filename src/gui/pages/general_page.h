@@ -69,6 +69,7 @@ private:
     void SetInfo(const std::wstring& strUid, const std::wstring& strWeb) override;
     void EnablePage(bool bEnable) override;
     void EnableAddressFields(bool bEnable) override;
+    void SetReadOnly(bool bReadOnly) override;
     void MarkEdited(GeneralField field, bool bEdited) override;
 
     void CreateControls();

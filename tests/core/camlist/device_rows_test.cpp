@@ -52,7 +52,7 @@ TEST_P(DeviceRows, MergeByEndpointBesideCamerasWithTheirKindText) {
     Add(MakeDevice(3, "10.0.0.5"));
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(list.Rows()[1], (CameraRow{L"ONVIF", L"lobby", L"10.0.0.7", L"80"}));
-    EXPECT_EQ(list.Rows()[2], (CameraRow{L"Device", L"printer", L"10.0.0.8", L"80"}));
+    EXPECT_EQ(list.Rows()[2], (CameraRow{L"Host", L"printer", L"10.0.0.8", L"80"}));
     EXPECT_EQ(KindOf(list.Cameras()[0]), RowKind::kVendor);
     EXPECT_EQ(KindOf(list.Cameras()[1]), RowKind::kOnvif);
     EXPECT_EQ(KindOf(list.Cameras()[2]), RowKind::kDevice);
@@ -259,7 +259,7 @@ TEST(DeviceRows, ExportsCarryTheKind) {
     EXPECT_EQ(txt,
               "1       F       cam                 10.0.0.5            80      00:1A:2B:3C:4D:01   \r\n"
               "2       ONVIF   lobby               10.0.0.7            80      00:11:22:33:44:55   \r\n"
-              "3       Device  printer             10.0.0.8            80                          \r\n");
+              "3       Host    printer             10.0.0.8            80                          \r\n");
 
     const std::vector<CameraFlags> flags = FlagCameras(list.Cameras(), Card());
     Json::Value arr;

@@ -130,7 +130,7 @@ TEST(WebAddress, PortEightyLeavesThePortOut) {
         {L" 192.168.1.20 ", L" 80 ", L"http://192.168.1.20"},
         {L"192.168.1.20", L"8080", L"http://192.168.1.20:8080"},
         {L"10.0.0.1", L"080", L"http://10.0.0.1"},
-        {L"10.0.0.1", L"", L"http://10.0.0.1:"},
+        {L"10.0.0.1", L"", L"http://10.0.0.1"},  // no port known: HTTP's own
     };
     for (const auto& c : kCases) EXPECT_EQ(WebAddress(c.pszIP, c.pszPort), c.pszUrl) << c.pszIP;
     EXPECT_EQ(WebAddressForShell(std::wstring(200, L'a'), L"81").size(), 127u);

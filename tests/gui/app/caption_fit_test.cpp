@@ -130,6 +130,15 @@ TEST_F(CaptionFitTest, EveryCaptionFitsInEveryLanguage) {
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         SetLanguage(lang);
         CZarvonDlg main(nullptr, &cards);
+        // A device row's kind stands in the mode column, made for a letter.
+        QTableView* list = main.CameraListView();
+        for (int nKind : {460, 461}) {
+            const QString kind = QString::fromStdWString(LoadStrId(nKind));
+            const int need = QFontMetrics(list->font()).horizontalAdvance(kind) + 8;
+            if (need > list->columnWidth(0))
+                ADD_FAILURE() << "language " << lang << ": "
+                              << Describe(list, kind, need, list->columnWidth(0));
+        }
         auto* tab = main.findChild<QTabWidget*>("tab1022_pages");
         for (int page = 0; page < tab->count(); ++page) {
             tab->setCurrentIndex(page);

@@ -2,9 +2,11 @@
 // three tabs), the General page with a camera selected, the login dialog, the About box
 // and a question box; then of misplaced cameras flagged in the list (with a flagged
 // camera's tooltip, and its reason in the status line), One Key Set's question about a
-// free address, and the status line after a change was seen and after one was not; one
-// of each per language, into the folder given as the first argument (default: a new
-// folder under /tmp), and prints that folder.
+// free address, and the status line after a change was seen and after one was not; with
+// --onvif N, N simulated ONVIF devices listed beside the cameras, a device row selected
+// (General and Others tabs) and a camera of ours after it. One of each per language, into
+// the folder given as the first argument (default: a new folder under /tmp), and prints
+// that folder.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/clock.h"
@@ -29,6 +32,7 @@
 #include "gui/pages/login_dialog.h"
 #include "gui_fixture.h"
 #include "i18n/string_table.h"
+#include "onvif_responder.h"
 
 namespace {
 
@@ -150,14 +154,74 @@ void MisplacedShots(const QString& dir, const char* name, CGrabbedBoxes& boxes) 
     dlg.done(0);
 }
 
+// ONVIF devices answering WS-Discovery on loopback beside four cameras: a device row
+// selected (the General and Others tabs), then a camera of ours.
+void DeviceShots(const QString& dir, const char* name, int nDevices) {
+    SimFleet sim(4);
+    camsim::OnvifResponder onvif(camsim::MakeOnvifDevices(size_t(nDevices), 0, "127.0.0.60", 8080));
+    if (!onvif.Start(1)) std::fprintf(stderr, "screenshots: the ONVIF devices did not start\n");
+    CFakeAdapters lo{{{"Loopback Pseudo-Interface 1", "127.0.0.1"}}};
+    CZarvonDlg dlg(nullptr, &lo);
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg)) std::fprintf(stderr, "screenshots: not exposed\n");
+    QTableView* list = dlg.CameraListView();
+    // A printer that announces itself with no web port, as the finder would hand it over.
+    zv::wsd::WsdEndpoint printer;
+    printer.strAddress = "urn:uuid:7072696e-7465-4000-8000-000000000001";
+    printer.nTypes = zv::wsd::TYPE_DEVPROF_DEVICE;
+    printer.strName = "Printer";
+    printer.strIP = "127.0.0.70";
+    zv::wsd::WsdMessage msg;
+    msg.nKind = zv::wsd::MessageKind::kHello;
+    msg.vecEndpoints = {printer};
+    zv::wsd::WsdEvent hello;
+    hello.nKind = zv::wsd::WsdEvent::kHello;
+    hello.pMessage = &msg;
+    dlg.Presenter().Session().OnWsdEvent(hello);
+    const int nRows = 5 + nDevices;
+    if (!WaitUntil([&] { return list->model()->rowCount() == nRows; }, 8000))
+        std::fprintf(stderr, "screenshots: %d of %d rows listed\n", list->model()->rowCount(),
+                     nRows);
+    Pump(300);
+    const auto file = [&](const char* what) {
+        return QDir(dir).filePath(QString("%1-%2.png").arg(what, name));
+    };
+    auto* tab = dlg.findChild<QTabWidget*>("tab1022_pages");
+    ClickRow(list, RowOfIp(list, "127.0.0.60"));
+    Pump(100);
+    dlg.grab().save(file("device"));
+    tab->setCurrentIndex(1);
+    Pump(50);
+    dlg.grab().save(file("device-tab1"));
+    tab->setCurrentIndex(0);
+    ClickRow(list, RowOfIp(list, sim.cams[0].ip.c_str()));
+    Pump(100);
+    dlg.grab().save(file("device-camera"));
+    ClickRow(list, RowOfIp(list, "127.0.0.70"));
+    Pump(100);
+    dlg.grab().save(file("device-printer"));
+    dlg.done(0);
+    onvif.Stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool bPrivate = EnterPrivateNetworkNamespace();
     QApplication app(argc, argv);
-    QString dir =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("zarvon-screenshots");
+    int nDevices = 0;
+    QString dir = QDir::temp().filePath("zarvon-screenshots");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--onvif") == 0 && i + 1 < argc)
+            nDevices = std::atoi(argv[++i]);
+        else
+            dir = QString::fromLocal8Bit(argv[i]);
+    }
     QDir().mkpath(dir);
+    // The group reaches loopback only when this namespace says so.
+    if (nDevices > 0 && std::system("ip link set lo multicast on && "
+                                    "ip route replace 224.0.0.0/4 dev lo") != 0)
+        std::fprintf(stderr, "screenshots: no multicast on loopback\n");
 
     CGrabbedBoxes boxes;  // a box would hide the window; it is printed instead
     SimFleet sim(12);
@@ -220,6 +284,10 @@ int main(int argc, char** argv) {
         MisplacedShots(dir, names[i], boxes);
     }
     zv::SetTimeScale(1);
+    for (int i = 0; nDevices > 0 && i < kLanguageCount; ++i) {
+        SetLanguage(i);
+        DeviceShots(dir, names[i], nDevices);
+    }
     SetLanguage(0);
     for (const RecordedBox& b : boxes.m_boxes)
         std::fprintf(stderr, "box: %s\n", qPrintable(b.text));

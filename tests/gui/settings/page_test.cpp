@@ -164,6 +164,40 @@ TEST_F(GeneralPageTest, ShowCameraFillsTheFieldsAndTheWebAddress) {
     EXPECT_EQ(boxes.m_boxes[0].text.toStdWString(), LoadStrId(199) + L"\nhttp://192.168.1.88:8080");
 }
 
+// A device row: typing into the name, the port and an address changes nothing (the keys
+// go through the fields as a user's would), the mode list and the arrows are off, Open
+// stays; the next camera of ours takes typing again.
+TEST_F(GeneralPageTest, DeviceRowTakesNoTyping) {
+    const CameraEntry device =
+        DeviceEntry({"urn:uuid:d", RowKind::kDevice, "Printer", "10.0.0.7", 0, "", ""});
+    page.ShowCamera(&device);
+    QLineEdit* name = Child<QLineEdit>("edt1025_name");
+    const std::pair<QWidget*, QString> typed[] = {
+        {name, "Printer"}, {page.m_editPort, ""}, {page.m_ipAddr->Octet(3), "7"}};
+    for (const auto& [w, before] : typed) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_End);
+        QTest::keyClicks(w, "9");
+        QTest::keyClick(w, Qt::Key_Backspace);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w)->text(), before) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(page.m_ipAddr->Text(), "10.0.0.7");
+    EXPECT_TRUE(page.m_ipAddr->isEnabled());
+    EXPECT_FALSE(page.m_cmbNetwork->isEnabled());
+    EXPECT_FALSE(page.m_spinPort->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("btn1036_open")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>("edt1026_web")->text(), "http://10.0.0.7");
+    EXPECT_FALSE(page.Model().Edited());
+
+    const CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
+    page.ShowCamera(&cam);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "9");
+    EXPECT_EQ(name->text(), "Front door9");
+    EXPECT_TRUE(page.m_cmbNetwork->isEnabled());
+    EXPECT_TRUE(page.Model().IsEdited(kGenName));
+}
+
 TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {
     struct Case {
         int8_t dhcp;
