@@ -62,6 +62,7 @@ public:
     void Wake();
 
 private:
+    void DrainWake();  // Windows: takes the bytes waiting on the wake socket
     socket_t m_wake[2] = {kNoSocket, kNoSocket};  // per platform: eventfd or a socket pair
     // Windows: an event for the waits without a socket, which need no sockets library
     // (the wake socket cannot exist before the library is started).

@@ -66,13 +66,14 @@ void DiscardDatagram(socket_t s) {
     ::recv(s, &dummy, sizeof dummy, 0);
 }
 
+namespace {
+
 // The wake channel is a loopback UDP socket connected to itself (Winsock has no pipe or
 // event that select can wait on together with a socket): Wake sends it a byte, the wait
-// sees it readable and drains it.
-CSocketWaiter::CSocketWaiter() {
-    m_hEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+// sees it readable and drains it. kNoSocket while the sockets library is not started.
+socket_t OpenWakeSocket() {
     socket_t w = OpenUdpSocket();
-    if (w == kNoSocket) return;
+    if (w == kNoSocket) return kNoSocket;
     sockaddr_in self{};
     self.sin_family = AF_INET;
     self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -83,9 +84,19 @@ CSocketWaiter::CSocketWaiter() {
         ::connect(w, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
         ioctlsocket(w, FIONBIO, &nonBlocking) != 0) {
         closesocket(w);
-        return;
+        return kNoSocket;
     }
-    m_wake[0] = w;
+    return w;
+}
+
+}  // namespace
+
+// A waiter made before the sockets library was started (a window's search objects exist
+// before their first socket) gets its wake socket at its first socket wait; until then a
+// Wake only sets the event, which that wait looks at first.
+CSocketWaiter::CSocketWaiter() {
+    m_hEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    m_wake[0] = OpenWakeSocket();
 }
 
 CSocketWaiter::~CSocketWaiter() {
@@ -95,9 +106,17 @@ CSocketWaiter::~CSocketWaiter() {
 
 void CSocketWaiter::Wake() {
     if (m_hEvent) ::SetEvent(m_hEvent);
-    if (m_wake[0] == kNoSocket) return;
+    const socket_t w = std::atomic_ref<socket_t>(m_wake[0]).load(std::memory_order_acquire);
+    if (w == kNoSocket) return;
     char one = 1;
-    ::send(m_wake[0], &one, 1, 0);
+    ::send(w, &one, 1, 0);
+}
+
+void CSocketWaiter::DrainWake() {
+    if (m_wake[0] == kNoSocket) return;
+    char drain[64];
+    while (::recv(m_wake[0], drain, sizeof drain, 0) > 0) {
+    }
 }
 
 int CSocketWaiter::Wait(socket_t s, int ms) {
@@ -116,6 +135,15 @@ int CSocketWaiter::Wait(socket_t s, int ms) {
 
 int CSocketWaiter::WaitEither(socket_t s, socket_t s2, int ms) {
     if (s == kNoSocket && s2 == kNoSocket) return Wait(kNoSocket, ms);
+    std::atomic_ref<socket_t> wake(m_wake[0]);
+    if (wake.load(std::memory_order_relaxed) == kNoSocket)
+        wake.store(OpenWakeSocket(), std::memory_order_release);
+    // A Wake that came before the wake socket existed is seen here, not lost in select;
+    // the byte the same Wake may have sent is taken with it.
+    if (m_hEvent && ::WaitForSingleObject(m_hEvent, 0) == WAIT_OBJECT_0) {
+        DrainWake();
+        return kWoken;
+    }
     fd_set readable;
     FD_ZERO(&readable);
     if (s != kNoSocket) FD_SET(s, &readable);
@@ -126,9 +154,8 @@ int CSocketWaiter::WaitEither(socket_t s, socket_t s2, int ms) {
     if (r == SOCKET_ERROR) return WSAGetLastError() == WSAENOTSOCK ? kClosed : kError;
     int result = kTimeout;
     if (m_wake[0] != kNoSocket && FD_ISSET(m_wake[0], &readable)) {
-        char drain[64];
-        while (::recv(m_wake[0], drain, sizeof drain, 0) > 0) {
-        }
+        DrainWake();
+        if (m_hEvent) ::ResetEvent(m_hEvent);  // the same Wake set both
         result |= kWoken;
     }
     if (s != kNoSocket && FD_ISSET(s, &readable)) result |= kReadable;

@@ -3,6 +3,7 @@
 // messages the controls would send.
 #pragma once
 #include "win/win_api.h"
+#include <winsock2.h>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,10 @@ protected:
     void SetUp() override {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
         ::InitCommonControlsEx(&icc);
+        // As zarvon.exe does before its window exists.
+        WSADATA wsa;
+        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 0), &wsa), 0);
+        m_bSockets = true;
         SetLanguage(0);
         dlg = std::make_unique<CWinMainDlg>(&prompts, Source());
         ASSERT_NE(dlg->Create(false), nullptr);
@@ -71,6 +76,7 @@ protected:
         if (dlg && dlg->Hwnd()) ::DestroyWindow(dlg->Hwnd());
         dlg.reset();
         SetLanguage(0);
+        if (m_bSockets) ::WSACleanup();
     }
     // Where the window's adapters come from.
     virtual IAdapterSource* Source() { return &adapters; }
@@ -101,4 +107,5 @@ protected:
     CRecordingPrompts prompts;
     CTestAdapters adapters;
     std::unique_ptr<CWinMainDlg> dlg;
+    bool m_bSockets = false;
 };
