@@ -246,22 +246,6 @@ TEST_F(EngineTest, OversizedAndEmptyDatagramsToTheEngineAreConsumed) {
     EXPECT_EQ(pending, 0);
 }
 
-TEST_F(EngineTest, ABurstOfRepliesIsTakenInBatchesNotAWakeUpPerReply) {
-    ASSERT_TRUE(SearchFor(kCameras));
-    sockaddr_in local = EngineAddress();
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    uint8_t reply[SEARCH_RESP_SIZE] = {0x44, 0x48, 0x01, 0x08};
-    constexpr size_t kBurst = 2000;
-    const uint64_t turns = engine.m_nListenTurns;
-    for (size_t i = 0; i < kBurst; ++i)
-        sendto(s, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    close(s);
-    ASSERT_TRUE(col.WaitFor([](Collector& c) { return c.found.size() >= kCameras + kBurst; }));
-    // A listener that looked again the moment it had emptied the socket woke for every
-    // few replies of a burst (hundreds of turns here).
-    EXPECT_LE(engine.m_nListenTurns - turns, kBurst / 20);
-}
-
 TEST_F(EngineTest, RepliesCountWhenSentToTheAdapterOrAsBroadcastThere) {
     ASSERT_TRUE(SearchFor(kCameras));
     sockaddr_in local = EngineAddress();

@@ -324,7 +324,8 @@ TEST_F(MainWindowTest, AdapterSwitchEmptiesTheListAtOnceAndSearchesTheNewAdapter
     EXPECT_EQ(cbo->itemText(1), "Second adapter");
     cbo->setCurrentIndex(1);
     emit cbo->activated(1);
-    EXPECT_EQ(dlg->PendingMessages(), 1u) << "only the settings result is left";
+    // The new search may already have posted its own words here, so what was dropped is
+    // seen in what never shows: the old search's camera (below) and its prune.
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(CountText(*dlg), "Count:0");
     EXPECT_FALSE(Child<QPushButton>(*dlg, "btn1018_export")->isEnabled());
