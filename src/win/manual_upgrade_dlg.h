@@ -25,6 +25,8 @@ public:
     HWND CreateModeless(HWND hOwner);
     INT_PTR Result() const { return m_nResult; }
     bool JobRunning() const { return m_job.Running(); }
+    // The camera answered the upload and installs the file on its own now.
+    bool OrderAccepted() const { return m_job.OrderAccepted(); }
 
     void OnUpgrade();
 

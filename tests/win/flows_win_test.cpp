@@ -237,8 +237,12 @@ TEST_F(WinFlowsTest, ManualUpgradeShowsTheUploadsProgressAndEndsInABox) {
     ASSERT_TRUE(manual.JobRunning()) << prompts.boxes.size();
     EXPECT_FALSE(::IsWindowEnabled(manual.Item(IDOK)));
     // The upload at the program's pace (the camera reads it in about two seconds), then
-    // faster clocks for the wait while the camera installs.
+    // faster clocks for the wait while the camera installs: only once the camera has answered
+    // the upload, since faster clocks also shorten the wait for that answer (the bar is full
+    // as soon as the last bytes are handed to the socket).
     ASSERT_TRUE(PumpUntil([&] { return !g_vecBarPos.empty() && g_vecBarPos.back() == 1000; },
+                          kUpgradeWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return manual.OrderAccepted() || manual.Result() != 0; },
                           kUpgradeWaitMs));
     zv::SetTimeScale(20);
     ASSERT_TRUE(PumpUntil([&] { return manual.Result() != 0; }, kUpgradeWaitMs));
