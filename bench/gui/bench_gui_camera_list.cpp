@@ -89,6 +89,14 @@ int main(int argc, char** argv) {
     } probe;
     probe.pLate = &lateMs;
     probe.pClock = &clock;
+
+    // Making the window is not part of the arrival (its search starts in it, so the
+    // first replies may already be queued): the probes start once it is shown.
+    QElapsedTimer total;
+    total.start();
+    CZarvonDlg dlg(nullptr, &lo);
+    dlg.show();
+    const qint64 nOpenMs = total.elapsed();
     std::atomic<bool> bProbing{true};
     std::thread prober([&] {
         while (bProbing) {
@@ -96,11 +104,6 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-
-    QElapsedTimer total;
-    total.start();
-    CZarvonDlg dlg(nullptr, &lo);
-    dlg.show();
     QTableView* list = dlg.CameraListView();
     int nListedAtPass = 0;
     uint64_t nPassesSeen = 0;
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
     dlg.done(0);
     std::printf("cameras            %d (reply spread %d ms)\n", nCameras, nSpreadMs);
     std::printf("flagged rows       %d\n", nFlagged);
+    std::printf("window opened in   %lld ms\n", static_cast<long long>(nOpenMs));
     std::printf("all listed         %s, at search pass %d, after %.2f s\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     for (size_t i = 0; i < rowsAfterPass.size(); ++i)

@@ -156,6 +156,16 @@ int main(int argc, char** argv) {
     CTestAdapters adapter;
     adapter.mask = "255.0.0.0";
 
+    // Opening the window (under Wine 0.2-0.3 s: the common controls, fonts) is not part of
+    // the arrival: the probes start once it is open.
+    const Clock::time_point tOpen = Clock::now();
+    auto dlg = std::make_unique<CWinMainDlg>(&prompts, &adapter);
+    if (!dlg->Create(false)) {
+        std::fprintf(stderr, "bench: the window did not open\n");
+        return 1;
+    }
+    const double dOpenMs = MsSince(tOpen);
+
     // The prober: a time stamp (microseconds since t0) every 2 ms to the UI thread.
     const Clock::time_point t0 = Clock::now();
     const DWORD nUiThread = ::GetCurrentThreadId();
@@ -166,13 +176,6 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(nProbeMs));
         }
     });
-
-    const Clock::time_point tOpen = Clock::now();
-    auto dlg = std::make_unique<CWinMainDlg>(&prompts, &adapter);
-    if (!dlg->Create(false)) {
-        std::fprintf(stderr, "bench: the window did not open\n");
-        return 1;
-    }
     HWND list = dlg->List();
     auto rows = [&] { return int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
 
@@ -210,7 +213,7 @@ int main(int argc, char** argv) {
         if (rows() >= nCameras) nListedAtPass = nPasses;
         return nListedAtPass != 0;
     }, 11 * 2100);
-    const double dListedS = MsSince(tOpen) / 1000.0;
+    const double dListedS = MsSince(t0) / 1000.0;
     RunLoop(*dlg, arrive, t0, [] { return false; }, 100);  // probes queued behind the last
 
     // Every fifth camera falls silent.
@@ -234,6 +237,7 @@ int main(int argc, char** argv) {
         "cameras            %d (time scale %.1f, probe every %d ms, spread %d ms: a pass "
         "posted in %.1f ms)\n",
         nCameras, dScale, nProbeMs, nSpreadMs, dBurstMs.load());
+    std::printf("window opened in   %.0f ms\n", dOpenMs);
     std::printf("all listed         %s, at fed pass %d, after %.2f s\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     std::printf("rows at the end    %d\n", nRowsAtEnd);

@@ -293,10 +293,13 @@ void CMainPresenter::OnPruned(const PruneResult& r) {
     for (const RowChange& c : r.vecChanges)
         if (c.nKind != RowChange::kRefresh) FlagsChanged();
     ShowCount();
-    if (Cameras().Count() == 0)
-        ClearSelection();
-    else
+    // A pass with nothing listed (each probe while the segment is quiet) has nothing to
+    // clear: the pages are not emptied again.
+    if (Cameras().Count() == 0) {
+        if (m_bShown || Cameras().CurSel() >= 0) ClearSelection();
+    } else {
         FollowSelected();
+    }
 }
 
 void CMainPresenter::OnSettingsAnswer(const SearchEvent& e) {

@@ -44,6 +44,7 @@ HWND CWinMainDlg::Create(bool bQuitOnDestroy) {
     if (!CWinDialog::Create(nullptr, frame)) return nullptr;
     m_winPrompts.SetOwner(m_hWnd);
     ::ShowWindow(m_hWnd, SW_SHOW);
+    WarmUpList();
     m_presenter->Open();
     FlushView(true);
     return m_hWnd;
@@ -264,15 +265,37 @@ void CWinMainDlg::FlushView(bool bNow) {
     m_bRowsDirty = false;
     // A virtual list reads its rows when it draws: the count is all it keeps. The
     // presenter says which row stays highlighted.
-    HWND hList = List();
-    m_nRows = int(m_presenter->Cameras().Rows().size());
-    m_vecFlags.resize(size_t(m_nRows));
+    const int nRows = int(m_presenter->Cameras().Rows().size());
     m_bSyncing = true;
-    ::SendMessageW(hList, LVM_SETITEMCOUNT, WPARAM(m_nRows), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-    ::InvalidateRect(hList, nullptr, FALSE);
+    if (nRows != m_nRows) SetListCount(nRows);
+    ::InvalidateRect(List(), nullptr, FALSE);
     m_bSyncing = false;
     // Asking the control for its highlight walks every row: only when it moves.
     if (m_nFlushHighlight != m_nShownRow) Highlight(m_nFlushHighlight, false);
+}
+
+// Under Wine a count change draws the list's scroll bars at once, several times over
+// (10-20 ms a call with thousands of rows, whatever the change); with the dialog's drawing
+// off it costs about 1 ms and the bars are drawn once, with the list's next paint.
+void CWinMainDlg::SetListCount(int nRows) {
+    m_nRows = nRows;
+    HWND hList = List();
+    const bool bDrawn = (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (bDrawn) ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(hList, LVM_SETITEMCOUNT, WPARAM(nRows), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    if (!bDrawn) return;
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+// The first row the list draws costs about 8 ms more than any later one under Wine,
+// whatever its text: paid while the window opens, not when the first cameras arrive.
+void CWinMainDlg::WarmUpList() {
+    m_bWarmUp = true;
+    SetListCount(1);
+    ::UpdateWindow(List());
+    SetListCount(0);
+    m_bWarmUp = false;
 }
 
 void CWinMainDlg::EnableCameraCommands(bool bEnable) {
@@ -303,11 +326,11 @@ void CWinMainDlg::Highlight(int nRow, bool bScroll) {
     if (bScroll && nRow >= 0 && nRow < m_nRows) ListView_EnsureVisible(hList, nRow, FALSE);
 }
 
+// The flags are by row, as the presenter's rows are: the list may still show fewer rows
+// (its count follows in the next flush), and a row it draws reads its flag by index.
 void CWinMainDlg::ShowFlags(const std::vector<CameraFlags>& vecFlags) {
-    if (m_bRowsDirty) FlushView(true);
     if (vecFlags == m_vecFlags) return;
     m_vecFlags = vecFlags;
-    m_vecFlags.resize(size_t(m_nRows));
     ::InvalidateRect(List(), nullptr, FALSE);
 }
 

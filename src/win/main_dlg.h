@@ -88,6 +88,8 @@ private:
     bool CountDue();
     // bNow: at once, else the count waits while a burst is still queued.
     void FlushView(bool bNow = false);
+    void SetListCount(int nRows);
+    void WarmUpList();
     void OnLanguage();
     void OnClose();
     void OnDestroy();
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<CCameraListDirectory> m_pDirectory;
     std::vector<CameraFlags> m_vecFlags;
     int m_nRows = 0;
+    bool m_bWarmUp = false;  // the list draws a stand-in row while the window opens
     int m_dx = 0, m_dy = 0;  // dialog units the camera panel grew by
     bool m_bSyncing = false;
     bool m_bRowPending = false;

@@ -131,6 +131,10 @@ void CWinMainDlg::OnRowSettled() {
 
 void CWinMainDlg::OnGetDispInfo(NMLVDISPINFOW& di) {
     if (!(di.item.mask & LVIF_TEXT) || !m_presenter) return;
+    if (m_bWarmUp && di.item.cchTextMax > 1) {
+        lstrcpynW(di.item.pszText, L"0", di.item.cchTextMax);
+        return;
+    }
     const auto& rows = m_presenter->Cameras().Rows();
     const int r = di.item.iItem;
     if (r < 0 || size_t(r) >= rows.size() || di.item.cchTextMax <= 0) return;
