@@ -280,11 +280,12 @@ void CWinMainDlg::FlushView(bool bNow) {
 void CWinMainDlg::SetListCount(int nRows) {
     m_nRows = nRows;
     HWND hList = List();
-    const bool bDrawn = (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (bDrawn) ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    const bool bDrawn = (style & WS_VISIBLE) != 0;
+    if (bDrawn) ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~LONG_PTR(WS_VISIBLE));
     ::SendMessageW(hList, LVM_SETITEMCOUNT, WPARAM(nRows), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     if (!bDrawn) return;
-    ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
     ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
