@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableView>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,6 +70,23 @@ int main(int argc, char** argv) {
     CRecordingBoxes boxes;
     CFakeAdapters lo{{{"Loopback", "127.0.0.1"}}};
 
+    // The window opens with the fleet silent (making it, its first paint and a quiet
+    // search pass are not part of the arrival); then the cameras answer and Find is
+    // pressed, as a user does on a segment full of cameras.
+    sim.fleet.With([](std::vector<camsim::SimCamera>& v) {
+        for (camsim::SimCamera& c : v) c.silent = true;
+    });
+    QElapsedTimer openClock;
+    openClock.start();
+    CZarvonDlg dlg(nullptr, &lo);
+    dlg.show();
+    WaitUntil([&] { return dlg.windowHandle() && dlg.windowHandle()->isExposed(); }, 5000);
+    const qint64 nOpenMs = openClock.elapsed();
+    Pump(300);
+    sim.fleet.With([](std::vector<camsim::SimCamera>& v) {
+        for (camsim::SimCamera& c : v) c.silent = false;
+    });
+
     // Event-loop latency: a thread posts a time-stamped probe event every 2 ms (enough
     // samples for a p99 of the arrival, which lasts a fraction of a second); the UI
     // thread notes how long each waited before it was handled (as a click would).
@@ -89,14 +108,6 @@ int main(int argc, char** argv) {
     } probe;
     probe.pLate = &lateMs;
     probe.pClock = &clock;
-
-    // Making the window is not part of the arrival (its search starts in it, so the
-    // first replies may already be queued): the probes start once it is shown.
-    QElapsedTimer total;
-    total.start();
-    CZarvonDlg dlg(nullptr, &lo);
-    dlg.show();
-    const qint64 nOpenMs = total.elapsed();
     std::atomic<bool> bProbing{true};
     std::thread prober([&] {
         while (bProbing) {
@@ -104,13 +115,18 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
+
+    QElapsedTimer total;
+    total.start();
+    const uint64_t nPassesBefore = sim.responder->SearchRequests();
+    dlg.findChild<QPushButton*>("btn1020_find")->click();
     QTableView* list = dlg.CameraListView();
     int nListedAtPass = 0;
     uint64_t nPassesSeen = 0;
     std::vector<int> rowsAfterPass;
     WaitUntil(
         [&] {
-            const uint64_t passes = sim.responder->SearchRequests();
+            const uint64_t passes = sim.responder->SearchRequests() - nPassesBefore;
             if (passes != nPassesSeen) {
                 if (nPassesSeen) rowsAfterPass.push_back(list->model()->rowCount());
                 nPassesSeen = passes;
@@ -154,8 +170,9 @@ int main(int argc, char** argv) {
     dlg.done(0);
     std::printf("cameras            %d (reply spread %d ms)\n", nCameras, nSpreadMs);
     std::printf("flagged rows       %d\n", nFlagged);
-    std::printf("window opened in   %lld ms\n", static_cast<long long>(nOpenMs));
-    std::printf("all listed         %s, at search pass %d, after %.2f s\n", bAll ? "yes" : "NO",
+    std::printf("window opened in   %lld ms (then Find with the fleet answering)\n",
+                static_cast<long long>(nOpenMs));
+    std::printf("all listed         %s, at search pass %d after Find, %.2f s after it\n", bAll ? "yes" : "NO",
                 nListedAtPass, dListedS);
     for (size_t i = 0; i < rowsAfterPass.size(); ++i)
         std::printf("rows when pass %zu went out  %d\n", i + 2, rowsAfterPass[i]);

@@ -156,15 +156,21 @@ int main(int argc, char** argv) {
     CTestAdapters adapter;
     adapter.mask = "255.0.0.0";
 
-    // Opening the window (under Wine 0.2-0.3 s: the common controls, fonts) is not part of
-    // the arrival: the probes start once it is open.
+    // Opening the window (under Wine 0.2-0.4 s: the common controls, fonts) and its first
+    // paint are not part of the arrival: the probes and the fleet start once it is drawn.
     const Clock::time_point tOpen = Clock::now();
     auto dlg = std::make_unique<CWinMainDlg>(&prompts, &adapter);
     if (!dlg->Create(false)) {
         std::fprintf(stderr, "bench: the window did not open\n");
         return 1;
     }
+    ::UpdateWindow(dlg->Hwnd());
     const double dOpenMs = MsSince(tOpen);
+    {
+        Latency unused;
+        RunLoop(*dlg, unused, Clock::now(), [] { return false; }, 300);
+        g_handlers = HandlerTimes{};
+    }
 
     // The prober: a time stamp (microseconds since t0) every 2 ms to the UI thread.
     const Clock::time_point t0 = Clock::now();

@@ -149,9 +149,11 @@ void CWinMainDlg::InitList() {
     HWND hList = List();
     ListView_SetExtendedListViewStyle(hList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                                  LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
+    // The columns fit beside the vertical scroll bar a full list shows: no horizontal
+    // bar for a few pixels (nor its drawing, costly under Wine, at every count change).
     RECT rc{};
     ::GetClientRect(hList, &rc);
-    const int w = (rc.right - rc.left - 6) / 4;
+    const int w = (rc.right - rc.left - ::GetSystemMetrics(SM_CXVSCROLL) - 2) / 4;
     const int widths[4] = {w - 30, w + 20, w + 30, w - 20};
     for (int i = 0; i < 4; ++i) {
         LVCOLUMNW col{};
