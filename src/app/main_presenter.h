@@ -28,7 +28,7 @@
 class CMainPresenter {
 public:
     // Longest slice of queued search messages handled before the UI gets its turn.
-    static constexpr uint32_t kDrainSliceMs = 5;
+    static constexpr uint32_t kDrainSliceMs = 3;
     // A prune with more row changes than this reloads the view in one go.
     static constexpr size_t kReloadChanges = 32;
     // How often the front end calls Tick.
