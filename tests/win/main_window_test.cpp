@@ -106,6 +106,39 @@ TEST_F(WinWindowTest, ABurstIsListedWholeAndTheSelectedRowStays) {
     EXPECT_EQ(Cell(kBurst, 2), L"10.77.6.251");
     EXPECT_EQ(int(::SendMessageW(dlg->List(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)), 0);
     EXPECT_EQ(dlg->General().ItemText(kIdGenName), L"Camera 1");
+    // The columns fit beside the vertical scroll bar: nothing to scroll sideways.
+    const LONG_PTR style = ::GetWindowLongPtrW(dlg->List(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & WS_HSCROLL);
+}
+
+namespace {
+
+int g_nFieldPaints = 0;
+WNDPROC g_fieldProc = nullptr;
+
+LRESULT CALLBACK CountingFieldProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_PAINT) ++g_nFieldPaints;
+    return ::CallWindowProcW(g_fieldProc, h, msg, w, l);
+}
+
+}  // namespace
+
+// The list's count changes with the window's drawing held off for a moment; the other
+// controls' pending paints must survive it (the usual way of holding drawing off drops
+// every child's pending paint: the adapter's addresses stayed blank).
+TEST_F(WinWindowTest, ACountChangeKeepsTheOtherControlsPendingPaints) {
+    HWND field = ::GetDlgItem(dlg->Hwnd(), 1003);
+    ASSERT_NE(field, nullptr);
+    g_fieldProc = WNDPROC(::SetWindowLongPtrW(field, GWLP_WNDPROC, LONG_PTR(&CountingFieldProc)));
+    ::RedrawWindow(dlg->Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    g_nFieldPaints = 0;
+    ::InvalidateRect(field, nullptr, TRUE);
+    // The list's count changes before any paint: posted messages come first.
+    Feed({TestCamera(1, "10.77.0.11")});
+    ASSERT_TRUE(PumpUntil([&] { return ListCount() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return g_nFieldPaints > 0; }));
+    ::SetWindowLongPtrW(field, GWLP_WNDPROC, LONG_PTR(g_fieldProc));
 }
 
 TEST_F(WinWindowTest, TabsSwitchPagesAndEditedFieldsReachApply) {
