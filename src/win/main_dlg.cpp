@@ -154,7 +154,7 @@ void CWinMainDlg::InitList() {
     RECT rc{};
     ::GetClientRect(hList, &rc);
     const int w = (rc.right - rc.left - ::GetSystemMetrics(SM_CXVSCROLL) - 2) / 4;
-    const int widths[4] = {w - 30, w + 20, w + 30, w - 20};
+    const int widths[4] = {w - 22, w + 16, w + 26, w - 20};
     for (int i = 0; i < 4; ++i) {
         LVCOLUMNW col{};
         col.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
