@@ -25,6 +25,7 @@
 #include "gui/app/about_dlg.h"
 #include "gui/app/app_icon.h"
 #include "gui/app/camera_list_model.h"
+#include "gui/controls/field_look.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/camera_pages_qt.h"
 #include "gui/pages/general_page.h"
@@ -123,6 +124,7 @@ QWidget* CZarvonDlg::CreateControl(const DlgControl& c) {
         case CtlKind::Edit: {
             auto* edt = new QLineEdit(this);
             edt->setReadOnly(c.kind == CtlKind::ReadOnlyEdit);
+            if (c.kind == CtlKind::ReadOnlyEdit) ShowFieldLook(edt, FieldLook::ReadOnly);
             if (c.nId >= 1003 && c.nId < 1003 + 5) m_edtAddr[c.nId - 1003] = edt;
             w = edt;
             break;

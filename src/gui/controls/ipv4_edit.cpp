@@ -1,5 +1,7 @@
 #include "gui/controls/ipv4_edit.h"
 
+#include "gui/controls/field_look.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,9 +85,15 @@ void CIPv4Edit::MarkEdited(bool bEdited) {
     m_bEdited = bEdited;
     // A field that no longer shows the camera's value is tinted, so the user sees what
     // Apply will send.
-    QPalette pal;
-    if (bEdited) pal.setColor(QPalette::Base, kEditedTint);
-    setPalette(pal);
+    ShowFieldLook(this, m_bReadOnly ? FieldLook::ReadOnly
+                                    : bEdited ? FieldLook::Edited : FieldLook::Plain);
+}
+
+void CIPv4Edit::SetReadOnly(bool bReadOnly) {
+    m_bReadOnly = bReadOnly;
+    for (QLineEdit* edt : m_edtOctet) edt->setReadOnly(bReadOnly);
+    ShowFieldLook(this, bReadOnly ? FieldLook::ReadOnly
+                                  : m_bEdited ? FieldLook::Edited : FieldLook::Plain);
 }
 
 bool CIPv4Edit::HasOverRangeOctet() const {

@@ -5,7 +5,7 @@
 // while any of its boxes has the focus. A number over 255 is kept as typed and shown in
 // red: the page's checks refuse it with a message, nothing clamps it. Its text is the
 // four boxes joined by dots ("1..3.4" with a box left empty), empty when all four are.
-// Disabled, it greys as any edit field does.
+// Disabled, it greys as any edit field does; read-only, it has the window's colour.
 #pragma once
 #include <QColor>
 #include <QFrame>
@@ -18,14 +18,14 @@ class CIPv4Edit : public QFrame {
 public:
     explicit CIPv4Edit(QWidget* parent = nullptr);
 
-    static inline const QColor kEditedTint{255, 248, 200};
-
     // Shows a dotted address; a part that is missing or not up to three digits leaves its
     // box empty. The edited mark goes off.
     void SetText(const QString& strAddr);
     // The edited mark: the field differs from what the camera reported (tinted).
     bool IsEdited() const { return m_bEdited; }
     void MarkEdited(bool bEdited = true);
+    // Read-only: the boxes take no typing and the field looks it.
+    void SetReadOnly(bool bReadOnly);
     // The boxes joined by dots, as typed; empty when every box is.
     QString Text() const;
     bool HasOverRangeOctet() const;
@@ -52,4 +52,5 @@ private:
 
     QLineEdit* m_edtOctet[4] = {};
     bool m_bEdited = false;
+    bool m_bReadOnly = false;
 };

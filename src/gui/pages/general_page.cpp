@@ -12,6 +12,7 @@
 #include "gui/app/qt_prompts.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
+#include "gui/controls/field_look.h"
 #include "gui/controls/xp_button.h"
 #include "gui/pages/page_font.h"
 #include "gui/services/ui_string.h"
@@ -21,11 +22,12 @@ namespace {
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 
 // Marks a field whose value differs from the camera's: the same tint as the address
-// fields carry.
+// fields carry. A read-only field keeps its look.
 void Tint(QWidget* w, bool bEdited) {
-    QPalette pal;
-    if (bEdited) pal.setColor(QPalette::Base, CIPv4Edit::kEditedTint);
-    w->setPalette(pal);
+    const auto* edt = qobject_cast<QLineEdit*>(w);
+    ShowFieldLook(w, edt && edt->isReadOnly() ? FieldLook::ReadOnly
+                     : bEdited                ? FieldLook::Edited
+                                              : FieldLook::Plain);
 }
 
 }  // namespace
@@ -172,10 +174,12 @@ void CDlgBasicInfo::EnableAddressFields(bool bEnable) {
 }
 
 void CDlgBasicInfo::SetReadOnly(bool bReadOnly) {
+    const FieldLook look = bReadOnly ? FieldLook::ReadOnly : FieldLook::Plain;
     m_edtName->setReadOnly(bReadOnly);
+    ShowFieldLook(m_edtName, look);
     m_editPort->setReadOnly(bReadOnly);
-    for (int i = 0; i < 5; ++i)
-        for (int k = 0; k < 4; ++k) AddressField(i)->Octet(k)->setReadOnly(bReadOnly);
+    ShowFieldLook(m_editPort, look);
+    for (int i = 0; i < 5; ++i) AddressField(i)->SetReadOnly(bReadOnly);
     m_spinPort->setEnabled(!bReadOnly);
     m_cmbNetwork->setEnabled(!bReadOnly);
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "gui/app/dialog_units.h"
+#include "gui/controls/field_look.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
 #include "gui/controls/xp_button.h"
@@ -56,6 +57,7 @@ QWidget* NewWidget(QWidget* parent, const DlgControl& c) {
         case CtlKind::ReadOnlyEdit: {
             auto* e = new QLineEdit(parent);
             e->setReadOnly(true);
+            ShowFieldLook(e, FieldLook::ReadOnly);
             return e;
         }
         case CtlKind::PasswordEdit: {

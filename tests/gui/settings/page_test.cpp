@@ -14,6 +14,7 @@
 
 #include "app/dlg_page_tables.h"
 #include "base/fixed_field.h"
+#include "gui/controls/field_look.h"
 #include "gui/controls/ipv4_edit.h"
 #include "gui/controls/limit_edit.h"
 #include "gui/pages/camera_pages_qt.h"
@@ -188,6 +189,12 @@ TEST_F(GeneralPageTest, DeviceRowTakesNoTyping) {
     EXPECT_TRUE(Child<QPushButton>("btn1036_open")->isEnabled());
     EXPECT_EQ(Child<QLineEdit>("edt1026_web")->text(), "http://10.0.0.7");
     EXPECT_FALSE(page.Model().Edited());
+    // And they look it: the window's colour behind the text, the address's boxes too.
+    auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+    const QColor window = page.palette().color(QPalette::Window);
+    for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(page.m_editPort),
+                       static_cast<QWidget*>(page.m_ipAddr->Octet(0))})
+        EXPECT_EQ(base(w), window) << w->objectName().toStdString();
 
     const CameraEntry cam = MakeCamera("192.168.1.88", 80, 0);
     page.ShowCamera(&cam);
@@ -196,6 +203,8 @@ TEST_F(GeneralPageTest, DeviceRowTakesNoTyping) {
     EXPECT_EQ(name->text(), "Front door9");
     EXPECT_TRUE(page.m_cmbNetwork->isEnabled());
     EXPECT_TRUE(page.Model().IsEdited(kGenName));
+    EXPECT_EQ(base(name), kEditedTint);
+    EXPECT_NE(base(page.m_ipAddr->Octet(0)), window);
 }
 
 TEST_F(GeneralPageTest, NetworkModeSelectsGreysAndReadsBackAsASignedByte) {
@@ -281,7 +290,7 @@ TEST_F(GeneralPageTest, TypedValuesAreRefusedNotClamped) {
     page.m_editPort->setFocus();
     page.m_editPort->selectAll();
     QTest::keyClick(page.m_editPort, Qt::Key_Backspace);
-    EXPECT_EQ(page.m_editPort->palette().color(QPalette::Base), CIPv4Edit::kEditedTint);
+    EXPECT_EQ(page.m_editPort->palette().color(QPalette::Base), kEditedTint);
     CameraParams p = cam.params;
     std::wstring why;
     bool bStale = false;
