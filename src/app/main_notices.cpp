@@ -69,6 +69,7 @@ void CMainPresenter::OnSettingsAccepted() {
     m_bSentPending = false;
     m_credentials.Remember(MacText(m_sentParams.byMacAddr), m_strSentUser, m_strSentPwd);
     m_verify.Start(m_sentParams, zv::TickCount64());
+    m_view.RunTicks(true);
     const std::wstring mac = m_verify.MacTextOf();
     SetNotice([mac] { return ArgText(201, {mac}); }, Notice::Watch, false);
 }
@@ -109,4 +110,7 @@ void CMainPresenter::CancelWatch() {
     m_bSentPending = false;
 }
 
-void CMainPresenter::StopWatch() { m_verify.Stop(); }
+void CMainPresenter::StopWatch() {
+    if (m_verify.Active()) m_view.RunTicks(false);
+    m_verify.Stop();
+}

@@ -31,7 +31,7 @@ public:
     static constexpr uint32_t kDrainSliceMs = 3;
     // A prune with more row changes than this reloads the view in one go.
     static constexpr size_t kReloadChanges = 32;
-    // How often the front end calls Tick.
+    // How often the front end calls Tick while the view is asked to run ticks.
     static constexpr int kTickMs = 100;
 
     // pSource: where the adapters come from (null: this PC's adapters).

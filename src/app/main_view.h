@@ -32,4 +32,7 @@ public:
     virtual void ShowFlags(const std::vector<CameraFlags>& vecFlags) = 0;
     // The status line under the window; empty hides the text.
     virtual void ShowStatus(const std::wstring& strText, bool bWarning) = 0;
+    // The presenter's Tick is wanted every kTickMs only while a sent change is watched:
+    // the window's timer runs then, and an idle window wakes for nothing.
+    virtual void RunTicks(bool bRun) = 0;
 };

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;
 constexpr int kPageTexts[3] = {130, 131, 160};
 
 RECT DuRect(HWND hDlg, int x, int y, int cx, int cy) {
@@ -65,7 +64,6 @@ void CWinMainDlg::OnInit() {
     m_others.m_onManualUpgrade = [this](const CameraEntry& e) {
         if (m_onManualUpgrade) m_onManualUpgrade(e);
     };
-    ::SetTimer(m_hWnd, kTickTimer, CMainPresenter::kTickMs, nullptr);
     FlushView(true);  // the window opens showing what the presenter said, not a turn later
 }
 
@@ -299,6 +297,14 @@ void CWinMainDlg::WarmUpList() {
     ::UpdateWindow(List());
     SetListCount(0);
     m_bWarmUp = false;
+}
+
+void CWinMainDlg::RunTicks(bool bRun) {
+    if (m_bDestroyed || !m_hWnd) return;
+    if (bRun)
+        ::SetTimer(m_hWnd, kTickTimer, CMainPresenter::kTickMs, nullptr);
+    else
+        ::KillTimer(m_hWnd, kTickTimer);
 }
 
 void CWinMainDlg::EnableCameraCommands(bool bEnable) {

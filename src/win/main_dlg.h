@@ -27,6 +27,7 @@ public:
     // message loop, not once per camera: a burst of replies is one change and one redraw.
     static constexpr UINT WM_VIEW_FLUSH = WM_APP + 0x12;
     static constexpr uint64_t kCountEveryMs = 100;
+    static constexpr UINT_PTR kTickTimer = 1;  // the presenter's ticks, while it wants them
     static constexpr UINT_PTR kFlushTimer = 2;
     static constexpr COLORREF kFlagTint = RGB(255, 236, 190);
     static constexpr COLORREF kFlagText = RGB(168, 0, 0);
@@ -62,6 +63,7 @@ public:
     void Highlight(int nRow, bool bScroll) override;
     void ShowFlags(const std::vector<CameraFlags>& vecFlags) override;
     void ShowStatus(const std::wstring& strText, bool bWarning) override;
+    void RunTicks(bool bRun) override;
 
     // The manual upgrade for a camera: the login, then the dialog (tests replace it).
     std::function<void(const CameraEntry&)> m_onManualUpgrade;

@@ -9,12 +9,6 @@
 #include "win/main_dlg.h"
 #include "win/manual_upgrade_dlg.h"
 
-namespace {
-
-constexpr UINT_PTR kTickTimer = 1;
-
-}  // namespace
-
 INT_PTR CWinMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:

@@ -45,6 +45,8 @@ public:
         status = t;
         bWarning = bWarn;
     }
+    void RunTicks(bool bRun) override { bTicking = bRun; }
+    bool bTicking = false;
 
     std::wstring title, count, status;
     std::vector<std::wstring> adapters;

@@ -58,6 +58,7 @@ TEST_F(MainPresenterTest, ApplySendsThePageValuesAndWatchesTheChangeUntilItShows
     ASSERT_TRUE(Run([&] { return view.status == seen; }))
         << std::string(view.status.begin(), view.status.end());
     EXPECT_FALSE(view.bWarning);
+    EXPECT_FALSE(view.bTicking) << "the change showed: no more ticks";
     // The next login for that camera starts with the account it accepted.
     presenter->OnApply();
     EXPECT_EQ(prompts.offeredUser, L"admin");
@@ -73,11 +74,13 @@ TEST_F(MainPresenterTest, AChangeTheCameraDoesNotShowIsReportedWhenTheWaitIsOver
     ASSERT_TRUE(Run([&] { return prompts.Count(LoadStrId(123)) == 1; }));
     const std::wstring mac = MacText(camsim::ParamsOf(sim.Cam(0)).byMacAddr);
     EXPECT_EQ(view.status, ArgText(201, {mac}));
+    EXPECT_TRUE(view.bTicking) << "the wait runs on the window's ticks";
     presenter->Tick(zv::TickCount64());
     EXPECT_EQ(view.status, ArgText(201, {mac})) << "still waiting";
     presenter->Tick(zv::TickCount64() + kVerifyMs);
     EXPECT_EQ(view.status, ArgText(203, {mac, std::to_wstring(kVerifyMs / 1000)}));
     EXPECT_TRUE(view.bWarning);
+    EXPECT_FALSE(view.bTicking) << "nothing left to wait for";
 }
 
 TEST_F(MainPresenterTest, ApplySendsNothingTheUserOrThePageRefused) {

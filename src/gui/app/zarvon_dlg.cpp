@@ -79,7 +79,6 @@ CZarvonDlg::CZarvonDlg(QWidget* parent, IAdapterSource* pSource)
     m_tab->setCurrentIndex(0);
     m_pListModel->SetHeaders({Str(111), Str(112), Str(113), Str(114)});
     m_presenter->Open();
-    m_tickTimer->start();
 }
 
 CZarvonDlg::~CZarvonDlg() {
@@ -310,6 +309,14 @@ void CZarvonDlg::ShowStatus(const std::wstring& strText, bool bWarning) {
     if (bWarning) pal.setColor(QPalette::WindowText, QColor(176, 0, 0));
     m_lblStatus->setPalette(pal);
     m_lblStatus->setText(QString::fromStdWString(strText));
+}
+
+void CZarvonDlg::RunTicks(bool bRun) {
+    if (!m_tickTimer) return;
+    if (bRun)
+        m_tickTimer->start();
+    else
+        m_tickTimer->stop();
 }
 
 void CZarvonDlg::OnDestroy() {

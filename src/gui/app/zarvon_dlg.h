@@ -111,6 +111,7 @@ public:
     void Highlight(int nRow, bool bScroll) override;
     void ShowFlags(const std::vector<CameraFlags>& vecFlags) override;
     void ShowStatus(const std::wstring& strText, bool bWarning) override;
+    void RunTicks(bool bRun) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
