@@ -3,7 +3,7 @@
 // selection, Apply, One Key Set, Export, the web page, the watch over an accepted
 // settings change and the question before closing during an upgrade. A front end gives
 // it a view, the pages, the prompts and a dispatcher, forwards the user's actions and
-// calls Tick from a timer.
+// calls Tick from a timer while the view is asked to run one (a sent change is watched).
 //
 // Threads: everything runs on the UI thread; the search's threads reach the presenter
 // only through the dispatcher (the session's wake posts a drain), and so does the answer
