@@ -219,6 +219,11 @@ TEST_F(WinWindowTest, LanguageBoxRetitlesEveryPart) {
     item.cchTextMax = 128;
     ::SendMessageW(dlg->Tab(), TCM_GETITEMW, 1, LPARAM(&item));
     EXPECT_EQ(std::wstring(sz), LoadStrIn(3, 131));
+    // The system menu's About entry too.
+    wchar_t szMenu[128] = {};
+    ::GetMenuStringW(::GetSystemMenu(dlg->Hwnd(), FALSE), CWinMainDlg::IDM_ABOUTBOX, szMenu, 128,
+                     MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(szMenu), LoadStrIn(3, 101));
     // The thread's UI language follows too; Wine's SetThreadUILanguage accepts only the
     // language in force, so that part is not checked here.
     EXPECT_NE(LoadStrIn(3, 126), LoadStrIn(0, 126));
