@@ -289,14 +289,26 @@ void CWinMainDlg::SetListCount(int nRows) {
     ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
-// The first row the list draws costs about 8 ms more than any later one under Wine,
-// whatever its text: paid while the window opens, not when the first cameras arrive.
+// The first rows the list draws cost about 10 ms more than any later ones under Wine,
+// whatever their text: paid while the window opens, with a stand-in row drawn into a
+// bitmap (nothing shows on the screen), not when the first cameras arrive.
 void CWinMainDlg::WarmUpList() {
+    HWND hList = List();
+    RECT rc{};
+    ::GetClientRect(hList, &rc);
+    HDC hdcList = ::GetDC(hList);
+    HDC hdc = ::CreateCompatibleDC(hdcList);
+    HBITMAP hbm = ::CreateCompatibleBitmap(hdcList, rc.right, rc.bottom);
+    HGDIOBJ old = ::SelectObject(hdc, hbm);
     m_bWarmUp = true;
     SetListCount(1);
-    ::UpdateWindow(List());
+    ::SendMessageW(hList, WM_PRINTCLIENT, WPARAM(hdc), PRF_CLIENT | PRF_ERASEBKGND);
     SetListCount(0);
     m_bWarmUp = false;
+    ::SelectObject(hdc, old);
+    ::DeleteObject(hbm);
+    ::DeleteDC(hdc);
+    ::ReleaseDC(hList, hdcList);
 }
 
 void CWinMainDlg::RunTicks(bool bRun) {
