@@ -275,8 +275,10 @@ void CWinMainDlg::FlushView(bool bNow) {
 }
 
 // Under Wine a count change draws the list's scroll bars at once, several times over
-// (10-20 ms a call with thousands of rows, whatever the change); with the dialog's drawing
-// off it costs about 1 ms and the bars are drawn once, with the list's next paint.
+// (10-20 ms a call with thousands of rows, whatever the change). With the dialog's visible
+// bit off for the call it costs about 1 ms, and the bars are drawn once, with the list's
+// next paint. Not WM_SETREDRAW: turning drawing off that way drops every child's pending
+// paint.
 void CWinMainDlg::SetListCount(int nRows) {
     m_nRows = nRows;
     HWND hList = List();
