@@ -11,6 +11,11 @@ enum class FieldLook { Plain, Edited, ReadOnly };
 
 inline const QColor kEditedTint{255, 248, 200};
 
+// Read-only wins: such a field is never edited.
+inline FieldLook LookOf(bool bReadOnly, bool bEdited) {
+    return bReadOnly ? FieldLook::ReadOnly : bEdited ? FieldLook::Edited : FieldLook::Plain;
+}
+
 inline void ShowFieldLook(QWidget* w, FieldLook look) {
     QPalette pal;
     if (look == FieldLook::Edited) pal.setColor(QPalette::Base, kEditedTint);

@@ -85,15 +85,13 @@ void CIPv4Edit::MarkEdited(bool bEdited) {
     m_bEdited = bEdited;
     // A field that no longer shows the camera's value is tinted, so the user sees what
     // Apply will send.
-    ShowFieldLook(this, m_bReadOnly ? FieldLook::ReadOnly
-                                    : bEdited ? FieldLook::Edited : FieldLook::Plain);
+    ShowFieldLook(this, LookOf(m_bReadOnly, m_bEdited));
 }
 
 void CIPv4Edit::SetReadOnly(bool bReadOnly) {
     m_bReadOnly = bReadOnly;
     for (QLineEdit* edt : m_edtOctet) edt->setReadOnly(bReadOnly);
-    ShowFieldLook(this, bReadOnly ? FieldLook::ReadOnly
-                                  : m_bEdited ? FieldLook::Edited : FieldLook::Plain);
+    ShowFieldLook(this, LookOf(m_bReadOnly, m_bEdited));
 }
 
 bool CIPv4Edit::HasOverRangeOctet() const {

@@ -25,9 +25,7 @@ QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 // fields carry. A read-only field keeps its look.
 void Tint(QWidget* w, bool bEdited) {
     const auto* edt = qobject_cast<QLineEdit*>(w);
-    ShowFieldLook(w, edt && edt->isReadOnly() ? FieldLook::ReadOnly
-                     : bEdited                ? FieldLook::Edited
-                                              : FieldLook::Plain);
+    ShowFieldLook(w, LookOf(edt && edt->isReadOnly(), bEdited));
 }
 
 }  // namespace
@@ -174,7 +172,7 @@ void CDlgBasicInfo::EnableAddressFields(bool bEnable) {
 }
 
 void CDlgBasicInfo::SetReadOnly(bool bReadOnly) {
-    const FieldLook look = bReadOnly ? FieldLook::ReadOnly : FieldLook::Plain;
+    const FieldLook look = LookOf(bReadOnly, false);
     m_edtName->setReadOnly(bReadOnly);
     ShowFieldLook(m_edtName, look);
     m_editPort->setReadOnly(bReadOnly);
